@@ -1,0 +1,142 @@
+#pragma once
+
+// An in-memory window system with the platform's semantics, for tests without a display.
+// It records every call in order; tests state the expected sequence as a table of Calls and
+// compare it with sameCalls(), which prints expected against actual.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialog/window_system.h"
+
+namespace kx7::test {
+
+enum class Via {
+    Send,      // sent to a control, answered at once
+    Post,      // posted, handled later by the loop
+    Dispatch,  // delivered to the dialog procedure
+    Call,      // any other service: resources, boxes, alarm, focus, file dialog
+};
+
+struct Call {
+    Via via;
+    std::uint16_t target;  // control or dialog identifier, 0 for the desktop
+    std::string what;      // the platform's name of the message or service
+    std::string args;      // its arguments, ", "-separated
+
+    bool operator==(const Call&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& call);
+
+::testing::AssertionResult sameCalls(const std::vector<Call>& expected,
+                                     const std::vector<Call>& actual);
+
+struct ShownBox {
+    Owner owner;
+    std::string text;
+    std::string caption;
+    std::uint16_t windowId;
+    std::uint16_t style;
+};
+
+class FakeWindowSystem : public Desktop, public DialogWindow {
+public:
+    struct Item {
+        std::string text;
+        std::uint32_t handle = 0;
+        bool selected = false;
+    };
+    struct Control {
+        std::vector<Item> items;  // combobox and list box
+        std::string text;         // entry field
+        int textLimit = 32;       // entry field; the platform's default until EM_SETTEXTLIMIT
+        bool checked = false;     // check box
+    };
+
+    FakeWindowSystem();
+
+    // WinLoadDlg: makes the controls from the template and delivers InitDialog.
+    void load(DialogProcedure procedure);
+    // Handles the posted messages in the order posted, until none is left or the dialog has
+    // been ended.
+    void pump();
+    bool ended() const { return ended_; }
+
+    // What a user does; each ends with pump().
+    void userSelect(ControlId control, int index);  // combobox: select; list box: toggle
+    void userType(ControlId control, const std::string& text);  // replaces, within the limit
+    void userClick(ControlId control);  // check box toggles; push buttons send their command
+    void userCommand(std::uint16_t id, CommandSource source = CommandSource::Keyboard);
+
+    Control& control(ControlId id) { return controls_.at(id); }
+    std::vector<std::string> itemTexts(ControlId id) const;
+    std::vector<int> selectedIndexes(ControlId id) const;
+    ControlId focus() const { return focus_; }
+
+    // Modal answers, taken in order; an unanswered box or file dialog fails the test.
+    std::deque<std::uint16_t> messageBoxAnswers;
+    std::deque<std::optional<std::string>> fileDialogAnswers;
+    // When set, answers message boxes in place of messageBoxAnswers.
+    std::function<std::uint16_t(const ShownBox&)> messageBoxHandler;
+    std::function<std::optional<std::string>(const FileDialogRequest&)> fileDialogHandler;
+
+    // Resource texts that differ from the program's; an empty text means "no such text".
+    std::map<ResourceId, std::string> stringOverrides;
+    std::map<ResourceId, std::string> messageOverrides;
+    // Item texts that the lists refuse to insert (answering LIT_MEMERROR).
+    std::set<std::string> refusedItems;
+
+    std::vector<ShownBox> boxes;
+    std::vector<FileDialogRequest> fileDialogs;
+    int alarms = 0;
+    std::vector<Help> helpRequests;
+
+    std::vector<Call> calls;
+    std::vector<Call> callsTo(std::uint16_t target) const;
+
+    // Desktop
+    std::string loadString(ResourceId id, std::size_t bufferSize) override;
+    std::string loadMessage(ResourceId id, std::size_t bufferSize) override;
+    void alarm() override;
+    std::uint16_t messageBox(Owner owner, const std::string& text, const std::string& caption,
+                             std::uint16_t windowId, std::uint16_t style) override;
+
+    // DialogWindow
+    Desktop& desktop() override { return *this; }
+    int insertItem(ControlId control, int position, const std::string& text) override;
+    bool setItemHandle(ControlId control, int index, std::uint32_t handle) override;
+    std::uint32_t queryItemHandle(ControlId control, int index) override;
+    int querySelection(ControlId control, int after) override;
+    std::string queryItemText(ControlId control, int index, std::size_t bufferSize) override;
+    void deleteAll(ControlId control) override;
+    bool queryCheck(ControlId control) override;
+    std::string queryText(ControlId control, std::size_t bufferSize) override;
+    void setFocus(ControlId control) override;
+    void post(ControlId control, const ControlMessage& message) override;
+    void post(const DialogMessage& message) override;
+    bool defaultProcedure(const DialogMessage& message) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+
+private:
+    void record(Via via, std::uint16_t target, std::string what, std::string args = {});
+    void dispatch(const DialogMessage& message);
+    void selectInCombo(ControlId control, int index, bool select);
+    bool isList(ControlId control) const;
+
+    std::map<ControlId, Control> controls_;
+    std::deque<std::variant<std::pair<ControlId, ControlMessage>, DialogMessage>> queue_;
+    DialogProcedure procedure_ = nullptr;
+    ControlId focus_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace kx7::test
