@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "dialog/window_system.h"
+
+namespace kx7 {
+
+// What start-up gives the help instance.
+struct HelpInit {
+    ResourceId helpTable;        // HELP_TABLE_MAIN
+    std::string windowTitle;     // string 400 whole
+    std::string libraryPath;     // HelpLibraryPath
+    bool showPanelIds = false;
+};
+
+// The dialog's entry in the shell's window list.
+struct SwitchEntry {
+    bool visible;
+    bool jumpable;
+    std::string title;  // empty: the shell takes the window's own title
+};
+
+// The platform services that start-up calls, in the order it calls them.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual Desktop& initialize() = 0;  // the anchor block
+    virtual void createMessageQueue() = 0;
+    // The executable's full name; nothing when it is not available.
+    virtual std::optional<std::string> executablePath() = 0;
+    // False when no help instance could be created.
+    virtual bool createHelpInstance(const HelpInit& init) = 0;
+    // Creates the dialog from template DLG_RESPONSE; InitDialog is delivered before it returns.
+    virtual DialogWindow& loadDialog(DialogProcedure procedure) = 0;
+    virtual void addSwitchEntry(const SwitchEntry& entry) = 0;
+    virtual void associateHelpInstance() = 0;
+    // Runs the modal loop until the dialog has been ended.
+    virtual void processDialog() = 0;
+    virtual void destroyHelpInstance() = 0;
+    virtual void destroyMessageQueue() = 0;
+    virtual void terminate() = 0;
+};
+
+inline constexpr const char* HELP_LIBRARY_NAME = "KX7RESP.HLP";
+
+// The help library's full name: the executable's directory, with its final separator, and
+// "KX7RESP.HLP"; the bare name when the executable's name is unknown or has no directory.
+std::string helpLibraryPathFor(const std::optional<std::string>& executable);
+
+// The whole program: set-up, the modal loop, teardown. Always returns 0.
+int runProgram(Platform& platform);
+
+}  // namespace kx7
