@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog/message_presenter.h"
+#include "dialog/response_path.h"
+#include "tests/support/fake_window_system.h"
+
+namespace kx7 {
+namespace {
+
+using test::Call;
+using test::Via;
+
+constexpr const char* CAPTION = "KX7 Create Installation Response File";
+constexpr const char* BAD_DIRECTORY_TEXT =
+    "VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.";
+constexpr const char* SAVE_FAILED_HEAD = "VPQ0002E: Error saving file ";
+constexpr const char* SAVE_FAILED_TAIL = ". Try a different name.";
+
+class ShowMessage : public ::testing::Test {
+  protected:
+    void SetUp() override { ResponsePath.clear(); }
+    void TearDown() override { ResponsePath.clear(); }
+
+    test::FakeWindowSystem fake;
+};
+
+TEST_F(ShowMessage, ShowsTheMessageWithTheTitleLessItsFirstFourBytesAsCaption) {
+    fake.messageBoxAnswers = {MBID_OK};
+    EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false), MBID_OK);
+
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].owner, HWND_DESKTOP);
+    EXPECT_EQ(fake.boxes[0].text, BAD_DIRECTORY_TEXT);
+    EXPECT_EQ(fake.boxes[0].caption, CAPTION);
+    EXPECT_EQ(fake.boxes[0].windowId, 0);
+    EXPECT_EQ(fake.boxes[0].style, 0x4040);
+    EXPECT_EQ(fake.alarms, 0);
+    // clang-format off
+    EXPECT_TRUE(sameCalls(
+        {
+            {Via::Call, 0, "WinLoadMessage", "512, 100"},
+            {Via::Call, 0, "WinLoadString",  "400, 100"},
+            {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
+        },
+        fake.calls));
+    // clang-format on
+}
+
+TEST_F(ShowMessage, ReturnsTheButtonAsASignedSixteenBitValue) {
+    struct Case {
+        std::uint16_t answer;
+        std::int16_t result;
+    };
+    // clang-format off
+    //  answer       result
+    const Case cases[] = {
+        {MBID_YES,   6},
+        {MBID_NO,    7},
+        {MBID_ERROR, -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        fake.messageBoxAnswers = {c.answer};
+        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_CONFIRM_OVERWRITE, QUESTION_STYLE, false),
+                  c.result);
+        EXPECT_EQ(fake.boxes.back().text, "VPQ0004E: Do you want to overwrite the file?");
+        EXPECT_EQ(fake.boxes.back().style, 0x4014);
+    }
+}
+
+TEST_F(ShowMessage, SaveFailedShowsTheWholeFileNameUnchanged) {
+    struct Case {
+        std::string name;
+        std::size_t length;  // of the shown text
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"C:\\OUT\\A1%.RSP",                          65},
+        {"C:\\" + std::string(41, 'N') + ".RSP",      99},  // fills 99 characters exactly
+        {"C:\\" + std::string(193, '1') + ".RSP",     251},
+        {"%1",                                         53},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ResponsePath = c.name;
+        fake.messageBoxAnswers = {MBID_OK};
+        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false), MBID_OK);
+        EXPECT_EQ(fake.boxes.back().text, SAVE_FAILED_HEAD + c.name + SAVE_FAILED_TAIL);
+        EXPECT_EQ(fake.boxes.back().text.size(), c.length) << c.name;
+        EXPECT_EQ(ResponsePath, c.name) << "showing the message leaves the name alone";
+    }
+}
+
+TEST_F(ShowMessage, AOneInTheMessageHeadSplitsTheTextThere) {
+    fake.messageOverrides[MSG_SAVE_FAILED] =
+        "VPQ0001E: Error saving file %1. Try a different name.";
+    ResponsePath = "C:\\X.RSP";
+    fake.messageBoxAnswers = {MBID_OK};
+    showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false);
+    EXPECT_EQ(fake.boxes.back().text, "VPQ000C:\\X.RSPE: Error saving file ");
+}
+
+TEST_F(ShowMessage, AMessageWithoutTextSoundsTheAlarmOnceAndShowsNoBox) {
+    struct Case {
+        ResourceId id;
+        bool alarm;
+    };
+    // clang-format off
+    //  id                  alarm
+    const Case cases[] = {
+        {516,               false},
+        {516,               true},
+        {MSG_SAVE_FAILED,   true},  // made empty below
+    };
+    // clang-format on
+    fake.messageOverrides[MSG_SAVE_FAILED] = "";
+    for (const Case& c : cases) {
+        fake.calls.clear();
+        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, c.id, ERROR_STYLE, c.alarm), -1);
+        // clang-format off
+        EXPECT_TRUE(sameCalls(
+            {
+                {Via::Call, 0, "WinLoadMessage", std::to_string(c.id) + ", 100"},
+                {Via::Call, 0, "WinAlarm",       ""},
+            },
+            fake.calls));
+        // clang-format on
+    }
+    EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(ShowMessage, TheAlarmSoundsOnceJustBeforeTheBox) {
+    fake.messageBoxAnswers = {MBID_OK};
+    showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, true);
+    // clang-format off
+    EXPECT_TRUE(sameCalls(
+        {
+            {Via::Call, 0, "WinLoadMessage", "512, 100"},
+            {Via::Call, 0, "WinAlarm",       ""},
+            {Via::Call, 0, "WinLoadString",  "400, 100"},
+            {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
+        },
+        fake.calls));
+    // clang-format on
+}
+
+TEST_F(ShowMessage, TheCaptionDropsFourBytesWhateverTheyAre) {
+    struct Case {
+        const char* title;
+        const char* caption;
+    };
+    // clang-format off
+    //  title          caption
+    const Case cases[] = {
+        {"ABCDE F",    "E F"},
+        {"ABCD",       ""},
+        {"AB",         ""},
+        {"",           ""},  // no string 400 at all
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        fake.stringOverrides[IDS_TITLE] = c.title;
+        fake.messageBoxAnswers = {MBID_OK};
+        showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false);
+        EXPECT_EQ(fake.boxes.back().caption, c.caption) << c.title;
+    }
+}
+
+TEST(ComposeSaveFailedText, SplitsAtTheFirstRunOfPercentAndOneCharacters) {
+    struct Case {
+        const char* loaded;
+        const char* composed;  // with the name "N"
+    };
+    // clang-format off
+    //  loaded                  composed
+    const Case cases[] = {
+        {"head %1 tail",        "head N tail"},
+        {"%1%head%%11tail%1x",  "headNtail"},
+        {"head1tail",           "headNtail"},
+        {"no mark",             "no markN"},
+        {"%1%1",                "N"},
+        {"",                    "N"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(composeSaveFailedText(c.loaded, "N"), c.composed) << c.loaded;
+    }
+}
+
+}  // namespace
+}  // namespace kx7
