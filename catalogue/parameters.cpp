@@ -19,7 +19,9 @@ struct Argument {
 constexpr Argument OR{Source::OrWord};
 constexpr Argument MIN{Source::Minimum};
 constexpr Argument MAX{Source::Maximum};
-constexpr Argument K(double value) { return {Source::Constant, value}; }
+constexpr Argument K(double value) {
+    return {Source::Constant, value};
+}
 
 struct Description {
     const char* format;
@@ -31,6 +33,7 @@ struct SpecialDescription {
     Description description;
 };
 
+// clang-format off
 //  id  format                                          arguments
 constexpr std::array<SpecialDescription, 28> SPECIAL{{
     {3,  {"-1 %s 200 - 231 %s 300 - 331 %s 400 - 431\n", {OR, OR, OR}}},
@@ -62,6 +65,7 @@ constexpr std::array<SpecialDescription, 28> SPECIAL{{
     {76, {"CS, RR, %s UR\n",                             {OR}}},
     {77, {"EXCLUSIVE %s SHARE\n",                        {OR}}},
 }};
+// clang-format on
 
 constexpr Description INTEGER_DEFAULT{"%li - %li\n", {MIN, MAX}};
 constexpr Description FLOAT_DEFAULT{"%g - %g\n", {MIN, MAX}};
@@ -104,7 +108,8 @@ void appendNumber(std::string& out, T value) {
 // printf's %g: six significant digits, the C locale's ".", no trailing zeros.
 void appendG(std::string& out, double value) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, result.ptr);
 }
 

@@ -32,6 +32,7 @@ inline constexpr ValueType T = ValueType::Text;
 }  // namespace parameter_rows
 
 // In catalogue order; the identifiers are not sorted (64 stands before 63, 66 before 65).
+// clang-format off
 inline constexpr std::array<ParameterEntry, 78> ParameterCatalogue = [] {
     using namespace parameter_rows;
     return std::array<ParameterEntry, 78>{{
@@ -116,6 +117,7 @@ inline constexpr std::array<ParameterEntry, 78> ParameterCatalogue = [] {
         {nullptr,              nullptr,                0, I, 0,    0,     0,      0},
     }};
 }();
+// clang-format on
 
 namespace catalogue_checks {
 constexpr bool parameterCatalogueClosed() {
@@ -125,8 +127,8 @@ constexpr bool parameterCatalogueClosed() {
             return false;
         }
     }
-    return last.name == nullptr && last.aliasName == nullptr && last.id == 0 &&
-           last.flags == 0 && last.minimum == 0 && last.maximum == 0 && last.productMask == 0;
+    return last.name == nullptr && last.aliasName == nullptr && last.id == 0 && last.flags == 0 &&
+           last.minimum == 0 && last.maximum == 0 && last.productMask == 0;
 }
 static_assert(parameterCatalogueClosed(), "77 named rows, then the all-zero closing row");
 }  // namespace catalogue_checks

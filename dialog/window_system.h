@@ -88,7 +88,7 @@ struct FileDialogRequest {
 };
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // A string or message of the program's resources, cut to bufferSize - 1 bytes;
@@ -107,7 +107,7 @@ public:
 };
 
 class DialogWindow {
-public:
+  public:
     virtual ~DialogWindow() = default;
 
     virtual Desktop& desktop() = 0;

@@ -52,6 +52,7 @@ struct DialogItem {
 
 inline constexpr std::uint32_t LABEL = SS_TEXT | DT_LEFT | DT_TOP | WS_GROUP | WS_VISIBLE;
 
+// clang-format off
 //  class                     id                 text                                            x    y    cx   cy   style
 inline constexpr DialogItem DialogFrame =
     {WindowClass::Frame,      DLG_RESPONSE,      "ORV KX7 Create Installation Response File",    24,  32,  290, 157, WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER};
@@ -69,5 +70,6 @@ inline constexpr std::array<DialogItem, 11> DialogItems{{
     {WindowClass::Button,     PB_EXIT,           "Exit",                                         70,  5,   50,  14,  BS_PUSHBUTTON | WS_VISIBLE},
     {WindowClass::Button,     PB_HELP,           "Help",                                         130, 5,   50,  14,  BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS | WS_VISIBLE},
 }};
+// clang-format on
 
 }  // namespace kx7

@@ -11,6 +11,7 @@
 
 namespace kx7 {
 
+// clang-format off
 // HELP_TABLE_MAIN: per entry the window, its subtable, 0xFFFF and the extended help panel;
 // a single 0 word closes the table. Message 515 has no entry.
 inline constexpr std::array<std::uint16_t, 17> HelpTableMain{
@@ -36,6 +37,7 @@ inline constexpr std::array<std::uint16_t, 18> HelpSubtableDialog{
 };
 
 inline constexpr std::array<std::uint16_t, 2> HelpSubtableMessages{2, 0};
+// clang-format on
 
 static_assert(HelpTableMain.back() == 0 && HelpSubtableDialog.back() == 0 &&
               HelpSubtableMessages.back() == 0);
@@ -49,8 +51,9 @@ constexpr std::optional<std::uint16_t> helpPanelFor(std::uint16_t window, std::u
             continue;
         }
         std::span<const std::uint16_t> subtable =
-            HelpTableMain[i + 1] == HELP_SUBTABLE_DIALOG ? std::span<const std::uint16_t>(HelpSubtableDialog)
-                                                         : std::span<const std::uint16_t>(HelpSubtableMessages);
+            HelpTableMain[i + 1] == HELP_SUBTABLE_DIALOG
+                ? std::span<const std::uint16_t>(HelpSubtableDialog)
+                : std::span<const std::uint16_t>(HelpSubtableMessages);
         for (std::size_t j = 1; j + 1 < subtable.size() && subtable[j] != 0; j += subtable[0]) {
             if (subtable[j] == control) {
                 return subtable[j + 1];

@@ -7,6 +7,7 @@
 namespace kx7 {
 namespace {
 
+// clang-format off
 // The strings are stored in code page 437; all of them are plain ASCII.
 //  id   text
 constexpr std::array<TextResource, 29> STRINGS{{
@@ -48,6 +49,7 @@ constexpr std::array<TextResource, 4> MESSAGES{{
     {514, "VPQ0003E: Do you want to exit without saving your changes?"},
     {515, "VPQ0004E: Do you want to overwrite the file?"},
 }};
+// clang-format on
 
 constexpr bool idsRunFrom(std::span<const TextResource> table, ResourceId first) {
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -58,17 +60,23 @@ constexpr bool idsRunFrom(std::span<const TextResource> table, ResourceId first)
     return true;
 }
 static_assert(idsRunFrom(STRINGS, IDS_TITLE) && STRINGS.back().id == 428);
-static_assert(idsRunFrom(MESSAGES, MSG_BAD_DIRECTORY) && MESSAGES.back().id == MSG_CONFIRM_OVERWRITE);
+static_assert(idsRunFrom(MESSAGES, MSG_BAD_DIRECTORY) &&
+              MESSAGES.back().id == MSG_CONFIRM_OVERWRITE);
 
 const char* find(std::span<const TextResource> table, ResourceId id) {
-    auto row = std::find_if(table.begin(), table.end(), [id](const TextResource& r) { return r.id == id; });
+    auto row = std::find_if(table.begin(), table.end(),
+                            [id](const TextResource& r) { return r.id == id; });
     return row == table.end() ? nullptr : row->text;
 }
 
 }  // namespace
 
-std::span<const TextResource> stringTable() { return STRINGS; }
-std::span<const TextResource> messageTable() { return MESSAGES; }
+std::span<const TextResource> stringTable() {
+    return STRINGS;
+}
+std::span<const TextResource> messageTable() {
+    return MESSAGES;
+}
 
 std::size_t loadText(std::span<const TextResource> table, ResourceId id, std::span<char> buffer) {
     if (buffer.empty()) {
