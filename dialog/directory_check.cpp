@@ -5,11 +5,10 @@
 
 #include "dialog/dbcs.h"
 #include "dialog/message_presenter.h"
+#include "resources/text_resources.h"
 
 namespace kx7 {
 namespace {
-
-constexpr std::size_t PATH_BUFFER_SIZE = 260;
 
 // Not allowed after the drive part.
 constexpr char FORBIDDEN_CHARACTERS[] = "\"/:*|<>?";
@@ -79,7 +78,7 @@ bool isFullyQualified(const char* text) {
 
 int checkFileDirectory(DialogWindow& dialog) {
     // The field's text as a NUL-terminated buffer would hold it.
-    std::string copy = dialog.queryText(EF_FILE_DIRECTORY, PATH_BUFFER_SIZE);
+    std::string copy = dialog.queryText(EF_FILE_DIRECTORY, PATH_BUFFER);
     copy.resize(std::strlen(copy.c_str()));
     while (!copy.empty() && copy.back() == ' ') {
         copy.pop_back();

@@ -3,12 +3,12 @@
 #include "dialog/file_system.h"
 #include "dialog/message_presenter.h"
 #include "dialog/response_path.h"
+#include "resources/text_resources.h"
 #include "response/response_writer.h"
 
 namespace kx7 {
 namespace {
 
-constexpr std::size_t TITLE_BUFFER_SIZE = 100;
 constexpr std::uint32_t FILE_DIALOG_FLAGS = FDS_CENTER | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
 static_assert(FILE_DIALOG_FLAGS == 0xA01);
 
@@ -19,8 +19,8 @@ void reportSaveFailed(DialogWindow& dialog) {
 }  // namespace
 
 bool chooseResponsePath(DialogWindow& dialog) {
-    FileDialogRequest request{
-        FILE_DIALOG_FLAGS, dialog.desktop().loadString(IDS_TITLE, TITLE_BUFFER_SIZE), ResponsePath};
+    FileDialogRequest request{FILE_DIALOG_FLAGS,
+                              dialog.desktop().loadString(IDS_TITLE, TEXT_BUFFER), ResponsePath};
     std::optional<std::string> chosen = dialog.fileDialog(request);
     if (!chosen) {
         return false;
