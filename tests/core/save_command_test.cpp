@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/response_path.h"
+#include "dialog/save_command.h"
+#include "response/response_writer.h"
+#include "response/text_stream.h"
+#include "tests/support/fake_window_system.h"
+
+namespace kx7 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeWindowSystem;
+
+const std::string TITLE = "ORV KX7 Create Installation Response File";
+const std::string OVERWRITE_TEXT = "VPQ0004E: Do you want to overwrite the file?";
+
+std::string saveFailedText(const std::string& name) {
+    return "VPQ0002E: Error saving file " + name + ". Try a different name.";
+}
+
+// A product with one of its components chosen, so that the writer has lines to write.
+void chooseProduct(FakeWindowSystem& window) {
+    window.control(CB_PRODUCT).items = {{"++ConsoleProd++", 3, true}};
+    window.control(LB_COMPONENTS).items = {{"++LensComp++", 0, true}, {"++GuideComp++", 0, false}};
+}
+
+std::string writtenForChosenProduct() {
+    FakeWindowSystem window;
+    chooseProduct(window);
+    StringStream stream;
+    EXPECT_TRUE(writeResponseFile(window, stream));
+    EXPECT_TRUE(stream.close());
+    EXPECT_TRUE(stream.bytes().starts_with("* ++ConsoleProd++\r\n"));
+    return stream.bytes();
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& content, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << content;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A short directory name, so that message 513 holds the whole path.
+std::string makeTemporaryDirectory() {
+    std::string pattern = "/tmp/kx7sXXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+class SaveCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResponsePath.clear();
+        chooseProduct(window_);
+    }
+    void TearDown() override {
+        ResponsePath.clear();
+        fs::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::vector<std::string> initialNames() const {
+        std::vector<std::string> names;
+        for (const FileDialogRequest& request : window_.fileDialogs) {
+            names.push_back(request.initialName);
+        }
+        return names;
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const test::ShownBox& box : window_.boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    const std::string dir_ = makeTemporaryDirectory();
+    const std::string written_ = writtenForChosenProduct();
+    FakeWindowSystem window_;
+};
+
+TEST_F(SaveCommand, NewNameIsWrittenAsChosenAndTheNextDialogStartsEmpty) {
+    window_.fileDialogAnswers = {path("response"), std::nullopt};
+
+    runSaveCommand(window_);
+
+    ASSERT_EQ(window_.fileDialogs.size(), 1u);
+    const FileDialogRequest& request = window_.fileDialogs[0];
+    EXPECT_EQ(request.flags, 0xA01u);
+    EXPECT_EQ(request.title, TITLE);
+    EXPECT_EQ(request.initialName, "");
+    EXPECT_TRUE(window_.boxes.empty());
+    EXPECT_EQ(contentOf(path("response")), written_);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no extension is added";
+    EXPECT_EQ(ResponsePath, "");
+
+    runSaveCommand(window_);
+    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(SaveCommand, LongNameIsNeverCut) {
+    const std::string sub = path(std::string(150, 'd'));
+    fs::create_directory(sub);
+    const std::string name = sub + "/" + std::string(150, 'f');
+    window_.fileDialogAnswers = {name};
+
+    runSaveCommand(window_);
+
+    EXPECT_TRUE(window_.boxes.empty());
+    EXPECT_EQ(contentOf(name), written_);
+}
+
+TEST_F(SaveCommand, ExistingFileIsReplacedAfterYes) {
+    struct Row {
+        mode_t before;
+        mode_t after;  // only the owner-write bit is added
+    };
+    // clang-format off
+    // mode before  mode after
+    const Row rows[] = {
+        {0640,        0640},
+        {0444,        0644},
+        {0454,        0654},
+        {0400,        0600},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << row.before);
+        const std::string name = path("old.rsp");
+        writeFile(name, std::string(5000, 'x'), row.before);
+        FakeWindowSystem window;
+        chooseProduct(window);
+        window.fileDialogAnswers = {name};
+        window.messageBoxAnswers = {MBID_YES};
+
+        runSaveCommand(window);
+
+        ASSERT_EQ(window.boxes.size(), 1u);
+        EXPECT_EQ(window.boxes[0].text, OVERWRITE_TEXT);
+        EXPECT_EQ(window.boxes[0].style, 0x4014);
+        EXPECT_EQ(contentOf(name), written_);
+        EXPECT_EQ(modeOf(name), row.after);
+        EXPECT_EQ(ResponsePath, "");
+    }
+}
+
+// No, or a question that could not be shown, brings the file dialog back with the name.
+TEST_F(SaveCommand, AnythingButYesOffersTheNameAgain) {
+    for (bool questionShown : {true, false}) {
+        SCOPED_TRACE(questionShown ? "answered No" : "question not shown");
+        const std::string declined = path("keep.rsp");
+        const std::string other = path("other.rsp");
+        writeFile(declined, "kept", 0644);
+        FakeWindowSystem window;
+        chooseProduct(window);
+        if (questionShown) {
+            window.messageBoxAnswers = {MBID_NO};
+        } else {
+            window.messageOverrides[MSG_CONFIRM_OVERWRITE] = "";
+        }
+        window.fileDialogAnswers = {declined, other};
+
+        runSaveCommand(window);
+
+        EXPECT_EQ(window.fileDialogs.size(), 2u);
+        EXPECT_EQ(window.fileDialogs.back().initialName, declined);
+        EXPECT_EQ(contentOf(declined), "kept");
+        EXPECT_EQ(contentOf(other), written_);
+        EXPECT_EQ(window.alarms, questionShown ? 0 : 1);
+        fs::remove(other);
+    }
+}
+
+TEST_F(SaveCommand, NoTwiceThenYes) {
+    const std::string name = path("old.rsp");
+    writeFile(name, "old", 0644);
+    window_.fileDialogAnswers = {name, name, name};
+    window_.messageBoxAnswers = {MBID_NO, MBID_NO, MBID_YES};
+
+    runSaveCommand(window_);
+
+    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", name, name}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>(3, OVERWRITE_TEXT)));
+    EXPECT_EQ(contentOf(name), written_);
+    EXPECT_EQ(ResponsePath, "");
+}
+
+TEST_F(SaveCommand, NoThenCancelKeepsTheDeclinedNameForTheNextSave) {
+    const std::string name = path("old.rsp");
+    writeFile(name, "old", 0644);
+    window_.fileDialogAnswers = {name, std::nullopt, std::nullopt};
+    window_.messageBoxAnswers = {MBID_NO};
+
+    runSaveCommand(window_);
+    EXPECT_EQ(ResponsePath, name);
+    runSaveCommand(window_);
+
+    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", name, name}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{OVERWRITE_TEXT});
+    EXPECT_EQ(contentOf(name), "old");
+    EXPECT_EQ(ResponsePath, name);
+}
+
+TEST_F(SaveCommand, DirectoryIsNotAskedAboutAndFailsToOpen) {
+    const std::string name = path("sub");
+    fs::create_directory(name);
+    window_.fileDialogAnswers = {name, std::nullopt};
+    window_.messageBoxAnswers = {MBID_OK};
+
+    runSaveCommand(window_);
+
+    ASSERT_EQ(window_.boxes.size(), 1u);
+    EXPECT_EQ(window_.boxes[0].text, saveFailedText(name));
+    EXPECT_EQ(window_.boxes[0].style, 0x4040);
+    EXPECT_TRUE(fs::is_empty(name));
+    EXPECT_EQ(ResponsePath, "");
+    runSaveCommand(window_);
+    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
+}
+
+// /dev/full exists and may be written, so the question comes; the full device refuses the
+// content when the file is closed, and that is reported once.
+TEST_F(SaveCommand, FullDiskIsReportedOnce) {
+    const std::string name = "/dev/full";
+    if (!fs::exists(name)) {
+        GTEST_SKIP() << "no " << name;
+    }
+    const mode_t mode = modeOf(name);
+    window_.fileDialogAnswers = {name, std::nullopt};
+    window_.messageBoxAnswers = {MBID_YES, MBID_OK};
+
+    runSaveCommand(window_);
+
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{OVERWRITE_TEXT, saveFailedText(name)}));
+    EXPECT_EQ(window_.boxes.back().style, 0x4040);
+    EXPECT_EQ(modeOf(name), mode);
+    EXPECT_EQ(ResponsePath, "");
+    runSaveCommand(window_);
+    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
+}
+
+// Root may write anything, so these run as an unprivileged user (run_unprivileged.sh makes
+// CTest start them so, with a fixture that user cannot change).
+class SaveCommandUnprivileged : public SaveCommand {
+  protected:
+    void SetUp() override {
+        SaveCommand::SetUp();
+        required_ = std::getenv("KX7_REQUIRE_UNPRIVILEGED") != nullptr;
+        if (geteuid() == 0) {
+            if (required_) {
+                FAIL() << "still running as root";
+            }
+            GTEST_SKIP() << "root ignores permissions";
+        }
+        const char* fixture = std::getenv("KX7_UNPRIVILEGED_FIXTURE");
+        fixture_ = fixture ? fixture : dir_;
+    }
+
+    bool required_ = false;
+    std::string fixture_;
+};
+
+TEST_F(SaveCommandUnprivileged, NameInADirectoryThatMayNotBeWritten) {
+    const std::string locked = fixture_ + "/locked";
+    if (!fs::exists(locked)) {
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::string name = locked + "/new.rsp";
+    window_.fileDialogAnswers = {name};
+    window_.messageBoxAnswers = {MBID_OK};
+
+    runSaveCommand(window_);
+
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{saveFailedText(name)});
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(ResponsePath, "");
+}
+
+// Making the file writable fails unnoticed, and the open that follows reports the name.
+TEST_F(SaveCommandUnprivileged, ReadOnlyFileOfAnotherUser) {
+    const std::string name = fixture_ + "/foreign.rsp";
+    if (!fs::exists(name)) {
+        if (required_) {
+            FAIL() << "no " << name;
+        }
+        GTEST_SKIP() << "needs a read-only file of another user";
+    }
+    const std::string before = contentOf(name);
+    const mode_t mode = modeOf(name);
+    window_.fileDialogAnswers = {name};
+    window_.messageBoxAnswers = {MBID_YES, MBID_OK};
+
+    runSaveCommand(window_);
+
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{OVERWRITE_TEXT, saveFailedText(name)}));
+    EXPECT_EQ(contentOf(name), before);
+    EXPECT_EQ(modeOf(name), mode);
+    EXPECT_EQ(ResponsePath, "");
+}
+
+}  // namespace
+}  // namespace kx7
