@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "dialog/main_dialog.h"
+#include "tests/support/fake_window_system.h"
+
+namespace kx7::test {
+namespace {
+
+constexpr std::uint16_t DESKTOP = 0;
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void start() {
+        fake.load(mainDialogProcedure);
+        fake.pump();
+    }
+    FakeWindowSystem fake;
+};
+
+TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessages) {
+    fake.load(mainDialogProcedure);
+    // Sorted insertion moves earlier items, so each handle is set at the index just answered.
+    const std::vector<Call> expected = {
+        {Via::Dispatch, DLG_RESPONSE, "WM_INITDLG", ""},
+        {Via::Call, DESKTOP, "WinLoadString", "402, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++HubProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "0, 0"},
+        {Via::Call, DESKTOP, "WinLoadString", "403, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++LoneProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "1, 1"},
+        {Via::Call, DESKTOP, "WinLoadString", "404, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++KitProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "1, 2"},
+        {Via::Call, DESKTOP, "WinLoadString", "405, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++ConsoleProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "0, 3"},
+        {Via::Call, DESKTOP, "WinLoadString", "406, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++GateLoneProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "1, 4"},
+        {Via::Call, DESKTOP, "WinLoadString", "407, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++GateFleetProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "1, 5"},
+        {Via::Call, DESKTOP, "WinLoadString", "408, 100"},
+        {Via::Send, CB_PRODUCT, "LM_INSERTITEM", "-2, ++ReachProd++"},
+        {Via::Send, CB_PRODUCT, "LM_SETITEMHANDLE", "6, 6"},
+        {Via::Post, CB_PRODUCT, "LM_SELECTITEM", "0, 1"},
+        {Via::Post, EF_FILE_DIRECTORY, "EM_SETTEXTLIMIT", "260"},
+        {Via::Post, CK_UPDATE_CONFIG, "BM_SETCHECK", "1"},
+    };
+    EXPECT_TRUE(sameCalls(expected, fake.calls));
+    EXPECT_TRUE(fake.itemTexts(LB_COMPONENTS).empty()) << "nothing fills the components before the loop runs";
+
+    fake.calls.clear();
+    fake.pump();
+    const std::vector<Call> afterLoop = {
+        {Via::Dispatch, DLG_RESPONSE, "WM_CONTROL", "750, 4"},
+        {Via::Send, CB_PRODUCT, "LM_QUERYSELECTION", "-1"},
+        {Via::Send, CB_PRODUCT, "LM_QUERYITEMHANDLE", "0"},
+        {Via::Send, LB_COMPONENTS, "LM_DELETEALL", ""},
+        {Via::Call, DESKTOP, "WinLoadString", "420, 100"},
+        {Via::Send, LB_COMPONENTS, "LM_INSERTITEM", "-1, ++LensComp++"},
+        {Via::Call, DESKTOP, "WinLoadString", "424, 100"},
+        {Via::Send, LB_COMPONENTS, "LM_INSERTITEM", "-1, ++GuideComp++"},
+    };
+    EXPECT_TRUE(sameCalls(afterLoop, fake.calls));
+}
+
+TEST_F(MainDialogTest, StartsWithTheFirstProductByTextAndTheDefaultOptions) {
+    start();
+    EXPECT_EQ(fake.itemTexts(CB_PRODUCT),
+              (std::vector<std::string>{"++ConsoleProd++", "++GateFleetProd++", "++GateLoneProd++",
+                                        "++HubProd++", "++KitProd++", "++LoneProd++", "++ReachProd++"}));
+    EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
+    EXPECT_EQ(fake.control(CB_PRODUCT).items[0].handle, 3u);
+    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS), (std::vector<std::string>{"++LensComp++", "++GuideComp++"}));
+    EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
+    EXPECT_TRUE(fake.control(CK_UPDATE_CONFIG).checked);
+    EXPECT_FALSE(fake.control(CK_SAVE_BACKUP).checked);
+    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).text, "C:\\PENTAK");
+    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).textLimit, 260);
+    EXPECT_FALSE(fake.ended());
+}
+
+TEST_F(MainDialogTest, ChoosingAProductListsItsComponentsUnselected) {
+    start();
+    fake.userSelect(LB_COMPONENTS, 1);
+    fake.userSelect(CB_PRODUCT, 3);  // ++HubProd++
+    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS),
+              (std::vector<std::string>{"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++",
+                                        "++GuideComp++", "++CodeSetAComp++", "++CodeSetBComp++",
+                                        "++CodeSetCComp++", "++CodeSetDComp++"}));
+    EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
+}
+
+TEST_F(MainDialogTest, ARefusedProductIsSkippedAndTheRestKeepTheirRows) {
+    fake.refusedItems = {"++HubProd++"};
+    start();
+    EXPECT_EQ(fake.itemTexts(CB_PRODUCT).size(), 6u);
+    for (const auto& item : fake.control(CB_PRODUCT).items) {
+        EXPECT_NE(item.handle, 0u) << item.text << " took the refused product's row";
+    }
+}
+
+TEST_F(MainDialogTest, OnlyProductSelectionsChangeTheComponentList) {
+    start();
+    fake.calls.clear();
+    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{LB_COMPONENTS, CBN_LBSELECT}));
+    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{CB_PRODUCT, 1}));
+    EXPECT_TRUE(fake.calls.empty());
+
+    for (auto& item : fake.control(CB_PRODUCT).items) {
+        item.selected = false;
+    }
+    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{CB_PRODUCT, CBN_LBSELECT}));
+    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS).size(), 2u) << "nothing selected leaves the list as it was";
+}
+
+TEST_F(MainDialogTest, CommandsOtherThanSaveAndExitDoNothingAndCancelDoesNotClose) {
+    start();
+    fake.calls.clear();
+    for (std::uint16_t id : {DID_OK, DID_CANCEL, PB_HELP, std::uint16_t{9999}}) {
+        EXPECT_TRUE(mainDialogProcedure(fake, Command{id, CommandSource::Keyboard}));
+    }
+    fake.pump();
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_FALSE(fake.ended());
+}
+
+TEST_F(MainDialogTest, ExitPostsCloseWhichTheDefaultProcedureEnds) {
+    start();
+    fake.calls.clear();
+    fake.userClick(PB_EXIT);
+    const std::vector<Call> expected = {
+        {Via::Dispatch, DLG_RESPONSE, "WM_COMMAND", "601"},
+        {Via::Post, DLG_RESPONSE, "WM_CLOSE", ""},
+        {Via::Dispatch, DLG_RESPONSE, "WM_CLOSE", ""},
+        {Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"},
+    };
+    EXPECT_TRUE(sameCalls(expected, fake.calls));
+    EXPECT_TRUE(fake.ended());
+    EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(MainDialogTest, HelpGoesToTheDefaultProcedure) {
+    start();
+    fake.setFocus(LB_COMPONENTS);
+    fake.userClick(PB_HELP);
+    ASSERT_EQ(fake.helpRequests.size(), 1u);
+    EXPECT_EQ(fake.helpRequests[0].control, LB_COMPONENTS);
+}
+
+}  // namespace
+}  // namespace kx7::test
