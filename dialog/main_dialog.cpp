@@ -66,7 +66,8 @@ void FillComponentList(DialogWindow& dialog, std::uint32_t row) {
     if (row >= static_cast<std::uint32_t>(PRODUCT_COUNT)) {
         return;
     }
-    for (const ComponentEntry* component = ComponentTable.data(); component->bit != 0; ++component) {
+    for (const ComponentEntry* component = ComponentTable.data(); component->bit != 0;
+         ++component) {
         if (component->bit & ProductTable[row].componentMask) {
             dialog.insertItem(LB_COMPONENTS, LIT_END,
                               dialog.desktop().loadString(

@@ -9,9 +9,9 @@ namespace kx7 {
 
 // What start-up gives the help instance.
 struct HelpInit {
-    ResourceId helpTable;        // HELP_TABLE_MAIN
-    std::string windowTitle;     // string 400 whole
-    std::string libraryPath;     // HelpLibraryPath
+    ResourceId helpTable;     // HELP_TABLE_MAIN
+    std::string windowTitle;  // string 400 whole
+    std::string libraryPath;  // HelpLibraryPath
     bool showPanelIds = false;
 };
 
@@ -24,7 +24,7 @@ struct SwitchEntry {
 
 // The platform services that start-up calls, in the order it calls them.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual Desktop& initialize() = 0;  // the anchor block
     virtual void createMessageQueue() = 0;

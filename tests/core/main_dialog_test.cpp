@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "dialog/main_dialog.h"
+#include "dialog/response_path.h"
 #include "tests/support/fake_window_system.h"
 
 namespace kx7::test {
@@ -9,7 +15,7 @@ namespace {
 constexpr std::uint16_t DESKTOP = 0;
 
 class MainDialogTest : public ::testing::Test {
-protected:
+  protected:
     void start() {
         fake.load(mainDialogProcedure);
         fake.pump();
@@ -48,7 +54,8 @@ TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessag
         {Via::Post, CK_UPDATE_CONFIG, "BM_SETCHECK", "1"},
     };
     EXPECT_TRUE(sameCalls(expected, fake.calls));
-    EXPECT_TRUE(fake.itemTexts(LB_COMPONENTS).empty()) << "nothing fills the components before the loop runs";
+    EXPECT_TRUE(fake.itemTexts(LB_COMPONENTS).empty())
+        << "nothing fills the components before the loop runs";
 
     fake.calls.clear();
     fake.pump();
@@ -67,12 +74,14 @@ TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessag
 
 TEST_F(MainDialogTest, StartsWithTheFirstProductByTextAndTheDefaultOptions) {
     start();
-    EXPECT_EQ(fake.itemTexts(CB_PRODUCT),
-              (std::vector<std::string>{"++ConsoleProd++", "++GateFleetProd++", "++GateLoneProd++",
-                                        "++HubProd++", "++KitProd++", "++LoneProd++", "++ReachProd++"}));
+    EXPECT_EQ(
+        fake.itemTexts(CB_PRODUCT),
+        (std::vector<std::string>{"++ConsoleProd++", "++GateFleetProd++", "++GateLoneProd++",
+                                  "++HubProd++", "++KitProd++", "++LoneProd++", "++ReachProd++"}));
     EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
     EXPECT_EQ(fake.control(CB_PRODUCT).items[0].handle, 3u);
-    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS), (std::vector<std::string>{"++LensComp++", "++GuideComp++"}));
+    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS),
+              (std::vector<std::string>{"++LensComp++", "++GuideComp++"}));
     EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
     EXPECT_TRUE(fake.control(CK_UPDATE_CONFIG).checked);
     EXPECT_FALSE(fake.control(CK_SAVE_BACKUP).checked);
@@ -85,10 +94,11 @@ TEST_F(MainDialogTest, ChoosingAProductListsItsComponentsUnselected) {
     start();
     fake.userSelect(LB_COMPONENTS, 1);
     fake.userSelect(CB_PRODUCT, 3);  // ++HubProd++
-    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS),
-              (std::vector<std::string>{"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++",
-                                        "++GuideComp++", "++CodeSetAComp++", "++CodeSetBComp++",
-                                        "++CodeSetCComp++", "++CodeSetDComp++"}));
+    EXPECT_EQ(
+        fake.itemTexts(LB_COMPONENTS),
+        (std::vector<std::string>{"++ToolboxComp++", "++GaugeComp++", "++LensComp++",
+                                  "++DeskComp++", "++GuideComp++", "++CodeSetAComp++",
+                                  "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}));
     EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
 }
 
@@ -112,7 +122,8 @@ TEST_F(MainDialogTest, OnlyProductSelectionsChangeTheComponentList) {
         item.selected = false;
     }
     EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{CB_PRODUCT, CBN_LBSELECT}));
-    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS).size(), 2u) << "nothing selected leaves the list as it was";
+    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS).size(), 2u)
+        << "nothing selected leaves the list as it was";
 }
 
 TEST_F(MainDialogTest, CommandsOtherThanSaveAndExitDoNothingAndCancelDoesNotClose) {
@@ -147,6 +158,45 @@ TEST_F(MainDialogTest, HelpGoesToTheDefaultProcedure) {
     fake.userClick(PB_HELP);
     ASSERT_EQ(fake.helpRequests.size(), 1u);
     EXPECT_EQ(fake.helpRequests[0].control, LB_COMPONENTS);
+}
+
+TEST_F(MainDialogTest, SaveWithARejectedDirectoryShowsItsMessageAndAsksForNoFile) {
+    start();
+    fake.userType(EF_FILE_DIRECTORY, "A:\\PENTAK");
+    fake.messageBoxAnswers = {MBID_OK};
+    fake.userClick(PB_SAVE);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].text.substr(0, 9), "VPQ0001E:");
+    EXPECT_EQ(fake.focus(), EF_FILE_DIRECTORY);
+    EXPECT_TRUE(fake.fileDialogs.empty());
+    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).text, "A:\\PENTAK");
+    EXPECT_FALSE(fake.ended());
+}
+
+// The Enter key reaches the procedure as the default button's command: the same save.
+TEST_F(MainDialogTest, SaveThroughTheProcedureWritesTheChosenFileAndKeepsEveryChoice) {
+    std::string dir = std::filesystem::temp_directory_path() / "kx7dlgXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string file = dir + "/console.rsp";
+    ResponsePath.clear();
+    start();
+    fake.userSelect(LB_COMPONENTS, 1);
+    fake.userSelect(LB_COMPONENTS, 0);
+    fake.fileDialogAnswers = {file};
+    fake.userCommand(PB_SAVE, CommandSource::Keyboard);
+
+    std::ifstream written(file, std::ios::binary);
+    std::ifstream golden(KX7_TEST_DATA_DIR "/console-example.rsp", std::ios::binary);
+    std::stringstream writtenBytes, goldenBytes;
+    writtenBytes << written.rdbuf();
+    goldenBytes << golden.rdbuf();
+    EXPECT_EQ(writtenBytes.str(), goldenBytes.str());
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_TRUE(ResponsePath.empty());
+    EXPECT_EQ(fake.selectedIndexes(LB_COMPONENTS), (std::vector<int>{0, 1}));
+    EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
+    EXPECT_FALSE(fake.ended());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 // Records start-up's calls into the fake's call list, so one table shows their order.
 class RecordingPlatform : public Platform {
-public:
+  public:
     explicit RecordingPlatform(FakeWindowSystem& fake) : fake_(fake) {}
 
     std::optional<std::string> executable = "/opt/kx7/bin/kx7resp";
@@ -18,7 +18,9 @@ public:
 
     Desktop& initialize() override { return note("WinInitialize"), fake_; }
     void createMessageQueue() override { note("WinCreateMsgQueue"); }
-    std::optional<std::string> executablePath() override { return note("DosQueryModuleName"), executable; }
+    std::optional<std::string> executablePath() override {
+        return note("DosQueryModuleName"), executable;
+    }
     bool createHelpInstance(const HelpInit& init) override {
         note("WinCreateHelpInstance", init.libraryPath);
         helpInit = init;
@@ -43,7 +45,7 @@ public:
     void destroyMessageQueue() override { note("WinDestroyMsgQueue"); }
     void terminate() override { note("WinTerminate"); }
 
-private:
+  private:
     void note(const char* what, std::string args = {}) {
         fake_.calls.push_back({Via::Call, 0, what, std::move(args)});
     }
