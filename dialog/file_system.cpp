@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,6 +46,7 @@ long writeSome(int fd, const char* bytes, std::size_t size) {
 int closeFile(int fd) {
     return _close(fd);
 }
+void ignoreFileSizeSignal() {}
 #else
 using StatRecord = struct stat;
 int statPath(const std::string& path, StatRecord& record) {
@@ -68,6 +71,20 @@ long writeSome(int fd, const char* bytes, std::size_t size) {
 }
 int closeFile(int fd) {
     return close(fd);
+}
+// A write past the file size limit raises SIGXFSZ, whose default action ends the program.
+// Ignored, the write fails with EFBIG and the save reports it like a full disk. A handler
+// that someone else installed is left in place.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 #endif
 
@@ -135,6 +152,7 @@ bool makeWritable(const std::string& path) {
 }
 
 std::unique_ptr<TextStream> openForWriting(const std::string& path) {
+    ignoreFileSizeSignal();
     const int fd = openTruncated(path);
     if (fd < 0) {
         return nullptr;

@@ -28,6 +28,8 @@ bool makeWritable(const std::string& path);
 // false when any of them, or the closing of the file, failed (a full disk, for one).
 // Nothing when the file cannot be opened for writing, for instance when path is a directory.
 // A stream destroyed without close() closes the file and drops what it kept.
+// A file size limit fails the write too: unless the program handles SIGXFSZ itself, the open
+// sets it to be ignored, for the whole process, as its default action ends the program.
 std::unique_ptr<TextStream> openForWriting(const std::string& path);
 
 }  // namespace kx7

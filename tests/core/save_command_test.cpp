@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -13,94 +12,22 @@
 
 #include "dialog/response_path.h"
 #include "dialog/save_command.h"
-#include "response/response_writer.h"
-#include "response/text_stream.h"
-#include "tests/support/fake_window_system.h"
+#include "tests/support/save_fixture.h"
 
 namespace kx7 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::chooseProduct;
+using test::contentOf;
 using test::FakeWindowSystem;
+using test::modeOf;
+using test::OVERWRITE_TEXT;
+using test::writeFile;
 
 const std::string TITLE = "ORV KX7 Create Installation Response File";
-const std::string OVERWRITE_TEXT = "VPQ0004E: Do you want to overwrite the file?";
 
-std::string saveFailedText(const std::string& name) {
-    return "VPQ0002E: Error saving file " + name + ". Try a different name.";
-}
-
-// A product with one of its components chosen, so that the writer has lines to write.
-void chooseProduct(FakeWindowSystem& window) {
-    window.control(CB_PRODUCT).items = {{"++ConsoleProd++", 3, true}};
-    window.control(LB_COMPONENTS).items = {{"++LensComp++", 0, true}, {"++GuideComp++", 0, false}};
-}
-
-std::string writtenForChosenProduct() {
-    FakeWindowSystem window;
-    chooseProduct(window);
-    StringStream stream;
-    EXPECT_TRUE(writeResponseFile(window, stream));
-    EXPECT_TRUE(stream.close());
-    EXPECT_TRUE(stream.bytes().starts_with("* ++ConsoleProd++\r\n"));
-    return stream.bytes();
-}
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::string& path, const std::string& content, mode_t mode) {
-    std::ofstream(path, std::ios::binary) << content;
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
-// A short directory name, so that message 513 holds the whole path.
-std::string makeTemporaryDirectory() {
-    std::string pattern = "/tmp/kx7sXXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
-class SaveCommand : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResponsePath.clear();
-        chooseProduct(window_);
-    }
-    void TearDown() override {
-        ResponsePath.clear();
-        fs::remove_all(dir_);
-    }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    std::vector<std::string> initialNames() const {
-        std::vector<std::string> names;
-        for (const FileDialogRequest& request : window_.fileDialogs) {
-            names.push_back(request.initialName);
-        }
-        return names;
-    }
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> texts;
-        for (const test::ShownBox& box : window_.boxes) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
-
-    const std::string dir_ = makeTemporaryDirectory();
-    const std::string written_ = writtenForChosenProduct();
-    FakeWindowSystem window_;
-};
+class SaveCommand : public test::SaveFixture {};
 
 TEST_F(SaveCommand, NewNameIsWrittenAsChosenAndTheNextDialogStartsEmpty) {
     window_.fileDialogAnswers = {path("response"), std::nullopt};
@@ -228,18 +155,13 @@ TEST_F(SaveCommand, NoThenCancelKeepsTheDeclinedNameForTheNextSave) {
 TEST_F(SaveCommand, DirectoryIsNotAskedAboutAndFailsToOpen) {
     const std::string name = path("sub");
     fs::create_directory(name);
-    window_.fileDialogAnswers = {name, std::nullopt};
+    window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_OK};
 
     runSaveCommand(window_);
 
-    ASSERT_EQ(window_.boxes.size(), 1u);
-    EXPECT_EQ(window_.boxes[0].text, saveFailedText(name));
-    EXPECT_EQ(window_.boxes[0].style, 0x4040);
     EXPECT_TRUE(fs::is_empty(name));
-    EXPECT_EQ(ResponsePath, "");
-    runSaveCommand(window_);
-    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
+    expectFailedOnceThenSavedAgain(name, false);
 }
 
 // /dev/full exists and may be written, so the question comes; the full device refuses the
@@ -250,17 +172,13 @@ TEST_F(SaveCommand, FullDiskIsReportedOnce) {
         GTEST_SKIP() << "no " << name;
     }
     const mode_t mode = modeOf(name);
-    window_.fileDialogAnswers = {name, std::nullopt};
+    window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_YES, MBID_OK};
 
     runSaveCommand(window_);
 
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{OVERWRITE_TEXT, saveFailedText(name)}));
-    EXPECT_EQ(window_.boxes.back().style, 0x4040);
     EXPECT_EQ(modeOf(name), mode);
-    EXPECT_EQ(ResponsePath, "");
-    runSaveCommand(window_);
-    EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
+    expectFailedOnceThenSavedAgain(name, true);
 }
 
 // Root may write anything, so these run as an unprivileged user (run_unprivileged.sh makes
@@ -296,9 +214,8 @@ TEST_F(SaveCommandUnprivileged, NameInADirectoryThatMayNotBeWritten) {
 
     runSaveCommand(window_);
 
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{saveFailedText(name)});
     EXPECT_FALSE(fs::exists(name));
-    EXPECT_EQ(ResponsePath, "");
+    expectFailedOnceThenSavedAgain(name, false);
 }
 
 // Making the file writable fails unnoticed, and the open that follows reports the name.
@@ -317,10 +234,9 @@ TEST_F(SaveCommandUnprivileged, ReadOnlyFileOfAnotherUser) {
 
     runSaveCommand(window_);
 
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{OVERWRITE_TEXT, saveFailedText(name)}));
     EXPECT_EQ(contentOf(name), before);
     EXPECT_EQ(modeOf(name), mode);
-    EXPECT_EQ(ResponsePath, "");
+    expectFailedOnceThenSavedAgain(name, true);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "tests/support/save_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dialog/message_presenter.h"
+#include "dialog/response_path.h"
+#include "dialog/save_command.h"
+#include "response/response_writer.h"
+#include "response/text_stream.h"
+
+namespace kx7::test {
+
+std::string saveFailedText(const std::string& name) {
+    return "VPQ0002E: Error saving file " + name + ". Try a different name.";
+}
+
+void chooseProduct(FakeWindowSystem& window) {
+    window.control(CB_PRODUCT).items = {{"++ConsoleProd++", 3, true}};
+    window.control(LB_COMPONENTS).items = {{"++LensComp++", 0, true}, {"++GuideComp++", 0, false}};
+}
+
+std::string writtenForChosenProduct() {
+    FakeWindowSystem window;
+    chooseProduct(window);
+    StringStream stream;
+    EXPECT_TRUE(writeResponseFile(window, stream));
+    EXPECT_TRUE(stream.close());
+    EXPECT_TRUE(stream.bytes().starts_with("* ++ConsoleProd++\r\n"));
+    return stream.bytes();
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& content, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << content;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::string makeTemporaryDirectory() {
+    std::string pattern = "/tmp/kx7sXXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+void SaveFixture::SetUp() {
+    ResponsePath.clear();
+    chooseProduct(window_);
+}
+
+void SaveFixture::TearDown() {
+    ResponsePath.clear();
+    std::filesystem::remove_all(dir_);
+}
+
+std::vector<std::string> SaveFixture::initialNames() const {
+    std::vector<std::string> names;
+    for (const FileDialogRequest& request : window_.fileDialogs) {
+        names.push_back(request.initialName);
+    }
+    return names;
+}
+
+std::vector<std::string> SaveFixture::boxTexts() const {
+    std::vector<std::string> texts;
+    for (const ShownBox& box : window_.boxes) {
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+void SaveFixture::expectFailedOnceThenSavedAgain(const std::string& name, bool asked) {
+    std::vector<std::string> expected;
+    if (asked) {
+        expected.push_back(OVERWRITE_TEXT);
+    }
+    expected.push_back(saveFailedText(name));
+    EXPECT_EQ(boxTexts(), expected);
+    if (!window_.boxes.empty()) {
+        EXPECT_EQ(window_.boxes.back().owner, HWND_DESKTOP);
+        EXPECT_EQ(window_.boxes.back().style, ERROR_STYLE);
+    }
+    EXPECT_EQ(ResponsePath, "");
+
+    const std::string next = path("next.rsp");
+    const std::size_t dialogsBefore = window_.fileDialogs.size();
+    const std::size_t boxesBefore = window_.boxes.size();
+    window_.fileDialogAnswers = {next};
+    window_.messageBoxAnswers.clear();
+
+    runSaveCommand(window_);
+
+    ASSERT_EQ(window_.fileDialogs.size(), dialogsBefore + 1);
+    EXPECT_EQ(window_.fileDialogs.back().initialName, "");
+    EXPECT_EQ(window_.boxes.size(), boxesBefore) << "the next save shows no message";
+    EXPECT_EQ(contentOf(next), written_);
+    EXPECT_EQ(ResponsePath, "");
+}
+
+}  // namespace kx7::test
