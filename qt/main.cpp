@@ -1,6 +1,8 @@
-#include <QApplication>
+#include "dialog/startup.h"
+#include "qt/qt_platform.h"
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    return 0;
+// The command line is not read: arguments change nothing.
+int main() {
+    kx7::QtPlatform platform;
+    return kx7::runProgram(platform);
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+// Helpers for widget tests that run inside modal loops: steps that run once the loop has
+// handled what is already queued, and answers to modal windows that fail the test, and close
+// the window, when the expected one does not appear.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kx7::test {
+
+// Runs step after every event that is queued now, including those that what runs first
+// queues in its turn before the first round ends.
+inline void afterQueued(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, [step = std::move(step)] { QTimer::singleShot(0, qApp, step); });
+}
+
+// Waits for a modal window other than the program's dialog that `matches` accepts and runs
+// `answer` on it. A modal that does not match, or none within the timeout, fails the test
+// and is closed.
+inline void answerModal(const char* what, std::function<bool(QWidget*)> matches,
+                        std::function<void(QWidget*)> answer,
+                        std::function<bool(QWidget*)> isProgramDialog, int timeoutMs = 5000) {
+    auto* timer = new QTimer(qApp);
+    const QDeadlineTimer deadline(timeoutMs);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool other = modal != nullptr && !isProgramDialog(modal);
+        if (other && modal->isVisible() && matches(modal)) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+            return;
+        }
+        if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "expected modal did not appear: " << what
+                          << (other ? ", found " + modal->windowTitle().toStdString() : "");
+            if (other) {
+                modal->close();
+            }
+        }
+    });
+    timer->start();
+}
+
+}  // namespace kx7::test

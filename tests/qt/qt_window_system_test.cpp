@@ -1,0 +1,597 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "qt/help_instance.h"
+#include "qt/qt_desktop.h"
+#include "qt/qt_dialog_window.h"
+#include "resources/dialog_template.h"
+#include "tests/qt/qt_test_support.h"
+
+namespace kx7 {
+namespace {
+
+using test::afterQueued;
+using test::answerModal;
+
+// What the test procedure received, and what it does at InitDialog.
+std::vector<DialogMessage> received;
+std::function<void(DialogWindow&)> onInit;
+std::function<void(DialogWindow&, const DialogMessage&)> onMessage;
+
+bool recordingProcedure(DialogWindow& dialog, const DialogMessage& message) {
+    received.push_back(message);
+    if (std::holds_alternative<InitDialog>(message) && onInit) {
+        onInit(dialog);
+    }
+    if (onMessage) {
+        onMessage(dialog, message);
+    }
+    if (std::holds_alternative<Close>(message) || std::holds_alternative<Help>(message)) {
+        return dialog.defaultProcedure(message);
+    }
+    return true;
+}
+
+template <typename M>
+std::vector<M> receivedOf() {
+    std::vector<M> out;
+    for (const auto& message : received) {
+        if (const auto* m = std::get_if<M>(&message)) {
+            out.push_back(*m);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint16_t> commandIds() {
+    std::vector<std::uint16_t> ids;
+    for (const auto& command : receivedOf<Command>()) {
+        ids.push_back(command.id);
+    }
+    return ids;
+}
+
+std::vector<ControlId> helpControls() {
+    std::vector<ControlId> ids;
+    for (const auto& help : receivedOf<Help>()) {
+        ids.push_back(help.control);
+    }
+    return ids;
+}
+
+bool isDialogWindow(QWidget* widget) {
+    return dynamic_cast<QtDialogWindow*>(widget) != nullptr;
+}
+
+class QtDialogWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        received.clear();
+        onInit = nullptr;
+        onMessage = nullptr;
+    }
+    void TearDown() override {
+        onInit = nullptr;
+        onMessage = nullptr;
+    }
+
+    // A shown dialog with the products inserted as the program inserts them.
+    std::unique_ptr<QtDialogWindow> shownDialog() {
+        auto dialog = std::make_unique<QtDialogWindow>(desktop_, recordingProcedure);
+        dialog->initialize();
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QCoreApplication::sendPostedEvents();
+        return dialog;
+    }
+
+    template <typename W>
+    static W* widget(QtDialogWindow& dialog, ControlId id) {
+        auto* w = qobject_cast<W*>(dialog.control(id));
+        EXPECT_NE(w, nullptr) << "control " << id;
+        return w;
+    }
+
+    QtDesktop desktop_;
+};
+
+TEST_F(QtDialogWindowTest, BuildsTheControlsOfTheTemplate) {
+    auto dialog = shownDialog();
+    EXPECT_EQ(dialog->windowTitle(), "ORV KX7 Create Installation Response File");
+
+    struct Expected {
+        ControlId id;
+        const char* className;
+        const char* text;
+    };
+    //  id                 className     text
+    const Expected rows[] = {
+        {CB_PRODUCT, "QComboBox", ""},
+        {LB_COMPONENTS, "QListWidget", ""},
+        {EF_FILE_DIRECTORY, "QLineEdit", "C:\\PENTAK"},
+        {CK_UPDATE_CONFIG, "QCheckBox", "Update CONFIG.SYS"},
+        {CK_SAVE_BACKUP, "QCheckBox", "Save backup if product is already installed"},
+        {PB_SAVE, "QPushButton", "Save..."},
+        {PB_EXIT, "QPushButton", "Exit"},
+        {PB_HELP, "QPushButton", "Help"},
+    };
+    for (const auto& row : rows) {
+        QWidget* control = dialog->control(row.id);
+        ASSERT_NE(control, nullptr) << row.id;
+        EXPECT_STREQ(control->metaObject()->className(), row.className) << row.id;
+        EXPECT_EQ(dialog->queryText(row.id, 100), row.text) << row.id;
+    }
+    EXPECT_FALSE(widget<QComboBox>(*dialog, CB_PRODUCT)->isEditable());
+    EXPECT_EQ(widget<QListWidget>(*dialog, LB_COMPONENTS)->selectionMode(),
+              QAbstractItemView::MultiSelection);
+    EXPECT_EQ(widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY)->maxLength(), 32);
+    EXPECT_FALSE(dialog->queryCheck(CK_UPDATE_CONFIG));
+    EXPECT_FALSE(dialog->queryCheck(CK_SAVE_BACKUP));
+
+    // Each label names the control after it.
+    std::vector<std::pair<QString, QWidget*>> buddies;
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        buddies.emplace_back(label->text(), label->buddy());
+    }
+    const std::vector<std::pair<QString, QWidget*>> expectedBuddies{
+        {"Product:", dialog->control(CB_PRODUCT)},
+        {"Optional components:", dialog->control(LB_COMPONENTS)},
+        {"File directory:", dialog->control(EF_FILE_DIRECTORY)},
+    };
+    EXPECT_EQ(buddies, expectedBuddies);
+}
+
+TEST_F(QtDialogWindowTest, SaveIsTheOnlyDefaultButtonAndHelpTakesNoFocusWhenClicked) {
+    auto dialog = shownDialog();
+    auto* save = widget<QPushButton>(*dialog, PB_SAVE);
+    auto* exit = widget<QPushButton>(*dialog, PB_EXIT);
+    auto* help = widget<QPushButton>(*dialog, PB_HELP);
+    EXPECT_TRUE(save->isDefault());
+    EXPECT_FALSE(exit->isDefault() || exit->autoDefault());
+    EXPECT_FALSE(help->isDefault() || help->autoDefault());
+
+    dialog->control(EF_FILE_DIRECTORY)->setFocus();
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->control(EF_FILE_DIRECTORY));
+    EXPECT_EQ(helpControls(), std::vector<ControlId>{EF_FILE_DIRECTORY});
+}
+
+TEST_F(QtDialogWindowTest, SortedInsertionPlacesByBytesAndHandlesStayWithTheirItems) {
+    std::vector<int> answers;
+    onInit = [&](DialogWindow& dialog) {
+        //  text            handle
+        const std::pair<const char*, std::uint32_t> items[] = {
+            {"b", 0},        {"a", 1}, {"B", 2},  // capitals sort before small letters
+            {"\xC3\xA4", 3},                      // bytes of 0x80 and above sort last
+            {"ab", 4},
+        };
+        for (const auto& [text, handle] : items) {
+            const int index = dialog.insertItem(CB_PRODUCT, LIT_SORTASCENDING, text);
+            answers.push_back(index);
+            dialog.setItemHandle(CB_PRODUCT, index, handle);
+        }
+    };
+    auto dialog = shownDialog();
+
+    EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 3, 2}));
+    const std::vector<std::pair<std::string, std::uint32_t>> expected{
+        {"B", 2}, {"a", 1}, {"ab", 4}, {"b", 0}, {"\xC3\xA4", 3}};
+    std::vector<std::pair<std::string, std::uint32_t>> actual;
+    for (int i = 0; i < 5; ++i) {
+        actual.emplace_back(dialog->queryItemText(CB_PRODUCT, i, 100),
+                            dialog->queryItemHandle(CB_PRODUCT, i));
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(widget<QComboBox>(*dialog, CB_PRODUCT)->itemText(4), QString::fromUtf8("ä"));
+
+    // Inserting selects nothing and tells the procedure nothing.
+    EXPECT_EQ(dialog->querySelection(CB_PRODUCT, LIT_FIRST), LIT_NONE);
+    EXPECT_TRUE(receivedOf<ControlNotify>().empty());
+
+    EXPECT_FALSE(dialog->setItemHandle(CB_PRODUCT, 5, 9));
+    EXPECT_EQ(dialog->queryItemHandle(CB_PRODUCT, 5), 0u);
+    EXPECT_EQ(dialog->queryItemText(CB_PRODUCT, 0, 1), "");
+    EXPECT_EQ(dialog->insertItem(EF_FILE_DIRECTORY, LIT_END, "x"), LIT_ERROR);
+}
+
+TEST_F(QtDialogWindowTest, ListInsertsAtTheEndOrAtAnIndexAndWalksItsSelection) {
+    auto dialog = shownDialog();
+    EXPECT_EQ(dialog->insertItem(LB_COMPONENTS, LIT_END, "one"), 0);
+    EXPECT_EQ(dialog->insertItem(LB_COMPONENTS, LIT_END, "three"), 1);
+    EXPECT_EQ(dialog->insertItem(LB_COMPONENTS, 1, "two"), 1);
+    EXPECT_EQ(dialog->insertItem(LB_COMPONENTS, LIT_END, "four"), 3);
+
+    auto* list = widget<QListWidget>(*dialog, LB_COMPONENTS);
+    list->setFocus();
+    // A click toggles one item and leaves the others alone; so does Space on the current one.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::keyClick(list, Qt::Key_Space);  // the current item, 0, again
+
+    std::vector<int> selected;
+    for (int i = dialog->querySelection(LB_COMPONENTS, LIT_FIRST); i != LIT_NONE;
+         i = dialog->querySelection(LB_COMPONENTS, i)) {
+        selected.push_back(i);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 3}));
+    EXPECT_EQ(dialog->queryItemText(LB_COMPONENTS, 1, 100), "two");
+
+    dialog->deleteAll(LB_COMPONENTS);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(dialog->querySelection(LB_COMPONENTS, LIT_FIRST), LIT_NONE);
+}
+
+TEST_F(QtDialogWindowTest, PostedMessagesTakeEffectAfterTheCurrentMessageInTheOrderPosted) {
+    struct Seen {
+        int textLimit;
+        bool checked;
+    };
+    std::vector<Seen> atNotify;
+    QtDialogWindow dialog(desktop_, recordingProcedure);
+    onInit = [](DialogWindow& d) {
+        d.insertItem(CB_PRODUCT, LIT_SORTASCENDING, "first");
+        d.insertItem(CB_PRODUCT, LIT_SORTASCENDING, "second");
+        d.post(CB_PRODUCT, SelectItem{0, true});
+        d.post(EF_FILE_DIRECTORY, SetTextLimit{260});
+        d.post(CK_UPDATE_CONFIG, SetCheck{1});
+        d.post(Command{PB_EXIT, CommandSource::Other});
+    };
+    onMessage = [&](DialogWindow&, const DialogMessage& message) {
+        if (std::holds_alternative<ControlNotify>(message)) {
+            atNotify.push_back(
+                {qobject_cast<QLineEdit*>(dialog.control(EF_FILE_DIRECTORY))->maxLength(),
+                 dialog.queryCheck(CK_UPDATE_CONFIG)});
+        }
+    };
+    dialog.initialize();
+
+    // Nothing posted has happened when InitDialog returns.
+    EXPECT_EQ(dialog.querySelection(CB_PRODUCT, LIT_FIRST), LIT_NONE);
+    EXPECT_FALSE(dialog.queryCheck(CK_UPDATE_CONFIG));
+    EXPECT_EQ(received.size(), 1u);
+
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(atNotify.size(), 1u);
+    EXPECT_EQ(atNotify[0].textLimit, 32);  // the selection came first
+    EXPECT_FALSE(atNotify[0].checked);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.control(EF_FILE_DIRECTORY))->maxLength(), 260);
+    EXPECT_TRUE(dialog.queryCheck(CK_UPDATE_CONFIG));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<ControlNotify>(received[1]));
+    EXPECT_TRUE(std::holds_alternative<Command>(received[2]));
+}
+
+TEST_F(QtDialogWindowTest, ComboboxNotifiesEveryChangeOfSelectionFromCodeOrUser) {
+    onInit = [](DialogWindow& d) {
+        for (const char* text : {"a", "b", "c"}) {
+            d.insertItem(CB_PRODUCT, LIT_SORTASCENDING, text);
+        }
+        d.post(CB_PRODUCT, SelectItem{0, true});
+    };
+    auto dialog = shownDialog();
+    EXPECT_EQ(receivedOf<ControlNotify>().size(), 1u);
+
+    auto* combo = widget<QComboBox>(*dialog, CB_PRODUCT);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(dialog->querySelection(CB_PRODUCT, LIT_FIRST), 1);
+    dialog->post(CB_PRODUCT, SelectItem{2, true});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(dialog->querySelection(CB_PRODUCT, LIT_FIRST), 2);
+    // An item inserted before the selected one moves it without a notification.
+    dialog->insertItem(CB_PRODUCT, LIT_SORTASCENDING, "0");
+    EXPECT_EQ(dialog->querySelection(CB_PRODUCT, LIT_FIRST), 3);
+
+    const auto notes = receivedOf<ControlNotify>();
+    ASSERT_EQ(notes.size(), 3u);
+    for (const auto& note : notes) {
+        EXPECT_EQ(note.control, CB_PRODUCT);
+        EXPECT_EQ(note.code, CBN_LBSELECT);
+    }
+}
+
+TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpRequests) {
+    onInit = [](DialogWindow& d) { d.insertItem(LB_COMPONENTS, LIT_END, "item"); };
+    auto dialog = shownDialog();
+
+    struct Case {
+        ControlId focus;
+        Qt::Key key;
+        std::vector<std::uint16_t> commands;
+        std::vector<ControlId> help;
+    };
+    //  focus              key               commands       help
+    const Case cases[] = {
+        {EF_FILE_DIRECTORY, Qt::Key_Return, {PB_SAVE}, {}},
+        {EF_FILE_DIRECTORY, Qt::Key_Enter, {PB_SAVE}, {}},
+        {LB_COMPONENTS, Qt::Key_Return, {PB_SAVE}, {}},
+        {CK_SAVE_BACKUP, Qt::Key_Return, {PB_SAVE}, {}},
+        {CB_PRODUCT, Qt::Key_Return, {PB_SAVE}, {}},
+        {PB_EXIT, Qt::Key_Return, {PB_SAVE}, {}},  // Exit is no default button
+        {PB_SAVE, Qt::Key_Return, {PB_SAVE}, {}},
+        {PB_EXIT, Qt::Key_Space, {PB_EXIT}, {}},
+        {LB_COMPONENTS, Qt::Key_Escape, {DID_CANCEL}, {}},
+        {EF_FILE_DIRECTORY, Qt::Key_Escape, {DID_CANCEL}, {}},
+        {LB_COMPONENTS, Qt::Key_F1, {}, {LB_COMPONENTS}},
+        {CK_UPDATE_CONFIG, Qt::Key_F1, {}, {CK_UPDATE_CONFIG}},
+    };
+    for (const auto& c : cases) {
+        received.clear();
+        QWidget* focus = dialog->control(c.focus);
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(commandIds(), c.commands) << "key " << c.key << " on " << c.focus;
+        EXPECT_EQ(helpControls(), c.help) << "key " << c.key << " on " << c.focus;
+        EXPECT_TRUE(dialog->isVisible()) << "key " << c.key << " on " << c.focus;
+    }
+
+    received.clear();
+    QTest::mouseClick(dialog->control(PB_SAVE), Qt::LeftButton);
+    QTest::mouseClick(dialog->control(PB_EXIT), Qt::LeftButton);
+    EXPECT_EQ(commandIds(), (std::vector<std::uint16_t>{PB_SAVE, PB_EXIT}));
+    for (const auto& command : receivedOf<Command>()) {
+        EXPECT_EQ(command.source, CommandSource::PushButton);
+    }
+}
+
+TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
+    QtDialogWindow dialog(desktop_, recordingProcedure);
+    dialog.initialize();
+    bool escapeLeftItOpen = false;
+    afterQueued([&] {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.reject();
+        escapeLeftItOpen = dialog.isVisible();
+        dialog.close();  // the title bar's close button
+    });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(1); });  // a safety net only
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_TRUE(escapeLeftItOpen);
+    EXPECT_EQ(commandIds(), (std::vector<std::uint16_t>{DID_CANCEL, DID_CANCEL}));
+    EXPECT_EQ(receivedOf<Close>().size(), 1u);
+}
+
+TEST_F(QtDialogWindowTest, TabFollowsTheTemplateAndArrowsMoveWithinTheButtonGroup) {
+    auto dialog = shownDialog();
+    const auto step = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget();
+    };
+    dialog->control(CB_PRODUCT)->setFocus();
+    std::vector<QWidget*> tabs;
+    for (int i = 0; i < 6; ++i) {
+        tabs.push_back(step(Qt::Key_Tab));
+    }
+    const std::vector<QWidget*> expectedTabs{
+        dialog->control(LB_COMPONENTS),    dialog->control(EF_FILE_DIRECTORY),
+        dialog->control(CK_UPDATE_CONFIG), dialog->control(CK_SAVE_BACKUP),
+        dialog->control(PB_SAVE),          dialog->control(CB_PRODUCT)};
+    EXPECT_EQ(tabs, expectedTabs);
+
+    dialog->control(PB_SAVE)->setFocus();
+    const std::vector<QWidget*> arrows{step(Qt::Key_Right), step(Qt::Key_Right),
+                                       step(Qt::Key_Right), step(Qt::Key_Left),
+                                       step(Qt::Key_Up),    step(Qt::Key_Down)};
+    const std::vector<QWidget*> expectedArrows{dialog->control(PB_EXIT), dialog->control(PB_HELP),
+                                               dialog->control(PB_SAVE), dialog->control(PB_HELP),
+                                               dialog->control(PB_EXIT), dialog->control(PB_HELP)};
+    EXPECT_EQ(arrows, expectedArrows);
+    EXPECT_EQ(step(Qt::Key_Tab), dialog->control(CB_PRODUCT));
+}
+
+// Every control inside the client area, none over another, and each label's text level with
+// its one-line control, at the default font and at a larger one.
+TEST_F(QtDialogWindowTest, LayoutFollowsTheFontWithoutOverlapOrClipping) {
+    auto dialog = shownDialog();
+    const QSize defaultSize = dialog->size();
+    const double defaultHeight = dialog->fontMetrics().height();
+    for (double scale : {1.0, 1.5, 2.0}) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        dialog->setFont(font);
+        const QRect client = dialog->rect();
+        std::vector<QWidget*> controls;
+        for (auto* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                controls.push_back(child);
+            }
+        }
+        ASSERT_EQ(controls.size(), DialogItems.size());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const QRect r = controls[i]->geometry();
+            EXPECT_TRUE(client.contains(r))
+                << scale << ": " << controls[i]->metaObject()->className();
+            if (!qobject_cast<QListWidget*>(controls[i])) {  // a list scrolls
+                EXPECT_GE(r.height(), controls[i]->minimumSizeHint().height())
+                    << scale << ": " << controls[i]->metaObject()->className();
+            }
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                EXPECT_FALSE(r.intersects(controls[j]->geometry()))
+                    << scale << ": " << controls[i]->metaObject()->className() << " over "
+                    << controls[j]->metaObject()->className();
+            }
+        }
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            const QRect text = label->geometry();
+            const QRect control = label->buddy()->geometry();
+            if (qobject_cast<QListWidget*>(label->buddy())) {
+                EXPECT_EQ(text.top(), control.top()) << scale;
+                EXPECT_EQ(label->heightForWidth(text.width()), 2 * label->fontMetrics().height())
+                    << "the label wraps onto two lines";
+                continue;
+            }
+            const int textCentre = text.top() + label->fontMetrics().height() / 2;
+            EXPECT_NEAR(textCentre, control.center().y(), 2)
+                << scale << ": " << label->text().toStdString();
+        }
+        const double ratio = dialog->fontMetrics().height() / defaultHeight;
+        EXPECT_NEAR(dialog->height(), defaultSize.height() * ratio, 2 + ratio) << scale;
+    }
+}
+
+class QtDesktopTest : public ::testing::Test {
+  protected:
+    QtDesktop desktop_;
+};
+
+TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
+    struct Case {
+        std::uint16_t style;
+        Qt::Key key;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        std::uint16_t result;
+    };
+    //  style   key             icon                    buttons                               result
+    const Case cases[] = {
+        {0x4040, Qt::Key_Return, QMessageBox::Critical, QMessageBox::Ok, MBID_OK},
+        {0x4040, Qt::Key_Escape, QMessageBox::Critical, QMessageBox::Ok, MBID_OK},
+        {0x4014, Qt::Key_Return, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         MBID_YES},
+        {0x4014, Qt::Key_Escape, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+         MBID_NO},
+        {0x4014, Qt::Key_N, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, MBID_NO},
+    };
+    for (const auto& c : cases) {
+        bool shown = false;
+        answerModal(
+            "message box", [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+            [&](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                shown = true;
+                EXPECT_EQ(box->windowTitle(), "KX7 caption");
+                EXPECT_EQ(box->text(), "VPQ0001E: 50% & <b>done</b>");
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                EXPECT_EQ(box->icon(), c.icon);
+                EXPECT_EQ(box->standardButtons(), c.buttons);
+                EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                EXPECT_EQ(box->parentWidget(), nullptr);
+                EXPECT_EQ(box->defaultButton(),
+                          box->button(c.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes
+                                                                           : QMessageBox::Ok));
+                QTest::keyClick(box, c.key);
+            },
+            isDialogWindow);
+        EXPECT_EQ(desktop_.messageBox(HWND_DESKTOP, "VPQ0001E: 50% & <b>done</b>", "KX7 caption", 0,
+                                      c.style),
+                  c.result)
+            << std::hex << c.style << " key " << c.key;
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST_F(QtDesktopTest, UnknownButtonCombinationIsAnError) {
+    EXPECT_EQ(desktop_.messageBox(HWND_DESKTOP, "text", "caption", 0, 0x0003), MBID_ERROR);
+}
+
+TEST_F(QtDesktopTest, LoadsTheProgramsTextsCutToTheBuffer) {
+    EXPECT_EQ(desktop_.loadString(IDS_TITLE, 100), "ORV KX7 Create Installation Response File");
+    EXPECT_EQ(desktop_.loadString(IDS_TITLE, 4), "ORV");
+    EXPECT_EQ(desktop_.loadMessage(MSG_CONFIRM_OVERWRITE, 100),
+              "VPQ0004E: Do you want to overwrite the file?");
+    EXPECT_EQ(desktop_.loadMessage(999, 100), "");
+}
+
+class QtFileDialogTest : public QtDialogWindowTest {
+  protected:
+    // Answers the Save As dialog: checks its title and initial name, then types name (or
+    // cancels when name is empty).
+    static void answerFileDialog(const QString& expectedSelection, const QString& name) {
+        answerModal(
+            "file dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [=](QWidget* w) {
+                auto* fileDialog = static_cast<QFileDialog*>(w);
+                EXPECT_EQ(fileDialog->windowTitle(), "Title 400");
+                EXPECT_EQ(fileDialog->acceptMode(), QFileDialog::AcceptSave);
+                EXPECT_TRUE(fileDialog->testOption(QFileDialog::DontConfirmOverwrite));
+                EXPECT_EQ(fileDialog->selectedFiles().value(0), expectedSelection);
+                if (name.isEmpty()) {
+                    QTest::keyClick(fileDialog, Qt::Key_Escape);
+                    return;
+                }
+                auto* edit = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                edit->setText(name);
+                QTest::keyClick(edit, Qt::Key_Return);
+            },
+            isDialogWindow);
+    }
+};
+
+TEST_F(QtFileDialogTest, SaveAsStartsFromTheNameAndReturnsTheChoiceWithoutAskingItself) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("existing.rsp");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto dialog = shownDialog();
+
+    answerFileDialog(existing, existing);
+    EXPECT_EQ(dialog->fileDialog({0xA01, "Title 400", existing.toStdString()}),
+              existing.toStdString());
+
+    const QString fresh = dir.filePath("new.rsp");
+    answerFileDialog(existing, fresh);
+    EXPECT_EQ(dialog->fileDialog({0xA01, "Title 400", existing.toStdString()}),
+              fresh.toStdString());
+
+    answerFileDialog(existing, "");
+    EXPECT_EQ(dialog->fileDialog({0xA01, "Title 400", existing.toStdString()}), std::nullopt);
+}
+
+TEST(HelpInstanceTest, NeedsAReadableLibrary) {
+    QTemporaryDir dir;
+    const HelpInit missing{HELP_TABLE_MAIN, "title", dir.filePath("KX7RESP.HLP").toStdString()};
+    EXPECT_EQ(HelpInstance::create(missing), nullptr);
+    const HelpInit directory{HELP_TABLE_MAIN, "title", dir.path().toStdString()};
+    EXPECT_EQ(HelpInstance::create(directory), nullptr);
+}
+
+TEST(HelpInstanceTest, ShowsThePanelInAWindowTitledWithTheHelpTitle) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KX7RESP.HLP");
+    QFile library(path);
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    QByteArray html = "<html><body><h2><a name=\"950\"></a>Dialog</h2>";
+    for (int i = 0; i < 200; ++i) {
+        html += "<p>Line of text.</p>";
+    }
+    html += "<h2><a name=\"1001\"></a>Error saving</h2><p>What to do.</p></body></html>";
+    library.write(html);
+    library.close();
+
+    auto help = HelpInstance::create({HELP_TABLE_MAIN, "Help title", path.toStdString()});
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->window(), nullptr);
+    help->showPanel(1001);
+    ASSERT_NE(help->window(), nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    EXPECT_EQ(help->window()->windowTitle(), "Help title");
+    EXPECT_EQ(help->window()->panel(), 1001);
+    const int atSaveFailed = help->window()->verticalScrollBar()->value();
+    help->showPanel(950);
+    EXPECT_EQ(help->window()->panel(), 950);
+    EXPECT_LT(help->window()->verticalScrollBar()->value(), atSaveFailed / 10);
+}
+
+}  // namespace
+}  // namespace kx7
