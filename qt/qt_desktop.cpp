@@ -15,11 +15,13 @@ struct IconRow {
     QMessageBox::Icon qtIcon;
 };
 
+// clang-format off
 //  icon              qtIcon
 constexpr std::array<IconRow, 2> ICONS{{
     {MB_ICONQUESTION, QMessageBox::Question},
-    {MB_ERROR, QMessageBox::Critical},
+    {MB_ERROR,        QMessageBox::Critical},
 }};
+// clang-format on
 
 struct ButtonRow {
     std::uint16_t buttons;  // the style's MB_BUTTONS bits
@@ -28,23 +30,27 @@ struct ButtonRow {
     QMessageBox::StandardButton escapeButton;
 };
 
-//  buttons   qtButtons                              defaultButton       escapeButton
+// clang-format off
+//  buttons    qtButtons                            defaultButton     escapeButton
 constexpr std::array<ButtonRow, 2> BUTTONS{{
-    {MB_OK, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok},
-    {MB_YESNO, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No},
+    {MB_OK,    QMessageBox::Ok,                     QMessageBox::Ok,  QMessageBox::Ok},
+    {MB_YESNO, QMessageBox::Yes | QMessageBox::No,  QMessageBox::Yes, QMessageBox::No},
 }};
+// clang-format on
 
 struct ResultRow {
     QMessageBox::StandardButton qtButton;
     std::uint16_t result;
 };
 
-//  qtButton          result
+// clang-format off
+//  qtButton           result
 constexpr std::array<ResultRow, 3> RESULTS{{
-    {QMessageBox::Ok, MBID_OK},
+    {QMessageBox::Ok,  MBID_OK},
     {QMessageBox::Yes, MBID_YES},
-    {QMessageBox::No, MBID_NO},
+    {QMessageBox::No,  MBID_NO},
 }};
+// clang-format on
 
 QMessageBox::Icon iconFor(std::uint16_t style) {
     for (const IconRow& row : ICONS) {

@@ -5,6 +5,7 @@
 
 #include <clocale>
 
+#include "dialog/dbcs.h"
 #include "resources/help_tables.h"
 
 namespace kx7 {
@@ -24,7 +25,7 @@ Desktop& QtPlatform::initialize() {
     // Constructing the application set the whole locale from the environment; numbers are
     // formatted as in the "C" locale whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    // TODO(lead): call initLeadByteRanges() from dialog/dbcs.h here once it has landed.
+    initLeadByteRanges();
     return desktop_;
 }
 

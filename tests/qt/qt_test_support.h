@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace kx7::test {
 
@@ -21,6 +26,29 @@ inline void afterQueued(std::function<void()> step) {
     QTimer::singleShot(0, qApp, [step = std::move(step)] { QTimer::singleShot(0, qApp, step); });
 }
 
+struct PendingAnswer {
+    QPointer<QTimer> timer;
+    std::shared_ptr<bool> settled;
+    std::string what;
+};
+
+inline std::vector<PendingAnswer>& pendingAnswers() {
+    static std::vector<PendingAnswer> pending;
+    return pending;
+}
+
+// Fails the test for every modal answer still waiting, and drops them: a modal that a test
+// expected never came.
+inline void expectNoPendingAnswers() {
+    for (auto& pending : pendingAnswers()) {
+        if (!*pending.settled) {
+            ADD_FAILURE() << "expected modal did not appear: " << pending.what;
+        }
+        delete pending.timer.data();
+    }
+    pendingAnswers().clear();
+}
+
 // Waits for a modal window other than the program's dialog that `matches` accepts and runs
 // `answer` on it. A modal that does not match, or none within the timeout, fails the test
 // and is closed.
@@ -28,6 +56,7 @@ inline void answerModal(const char* what, std::function<bool(QWidget*)> matches,
                         std::function<void(QWidget*)> answer,
                         std::function<bool(QWidget*)> isProgramDialog, int timeoutMs = 5000) {
     auto* timer = new QTimer(qApp);
+    auto settled = std::make_shared<bool>(false);
     const QDeadlineTimer deadline(timeoutMs);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [=] {
@@ -35,13 +64,13 @@ inline void answerModal(const char* what, std::function<bool(QWidget*)> matches,
         const bool other = modal != nullptr && !isProgramDialog(modal);
         if (other && modal->isVisible() && matches(modal)) {
             timer->stop();
-            timer->deleteLater();
+            *settled = true;
             answer(modal);
             return;
         }
         if (deadline.hasExpired()) {
             timer->stop();
-            timer->deleteLater();
+            *settled = true;
             ADD_FAILURE() << "expected modal did not appear: " << what
                           << (other ? ", found " + modal->windowTitle().toStdString() : "");
             if (other) {
@@ -49,6 +78,7 @@ inline void answerModal(const char* what, std::function<bool(QWidget*)> matches,
             }
         }
     });
+    pendingAnswers().push_back({timer, settled, what});
     timer->start();
 }
 

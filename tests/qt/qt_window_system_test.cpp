@@ -88,6 +88,7 @@ class QtDialogWindowTest : public ::testing::Test {
     void TearDown() override {
         onInit = nullptr;
         onMessage = nullptr;
+        test::expectNoPendingAnswers();
     }
 
     // A shown dialog with the products inserted as the program inserts them.
@@ -119,17 +120,19 @@ TEST_F(QtDialogWindowTest, BuildsTheControlsOfTheTemplate) {
         const char* className;
         const char* text;
     };
-    //  id                 className     text
+    // clang-format off
+    //  id                 className      text
     const Expected rows[] = {
-        {CB_PRODUCT, "QComboBox", ""},
-        {LB_COMPONENTS, "QListWidget", ""},
-        {EF_FILE_DIRECTORY, "QLineEdit", "C:\\PENTAK"},
-        {CK_UPDATE_CONFIG, "QCheckBox", "Update CONFIG.SYS"},
-        {CK_SAVE_BACKUP, "QCheckBox", "Save backup if product is already installed"},
-        {PB_SAVE, "QPushButton", "Save..."},
-        {PB_EXIT, "QPushButton", "Exit"},
-        {PB_HELP, "QPushButton", "Help"},
+        {CB_PRODUCT,        "QComboBox",   ""},
+        {LB_COMPONENTS,     "QListWidget", ""},
+        {EF_FILE_DIRECTORY, "QLineEdit",   "C:\\PENTAK"},
+        {CK_UPDATE_CONFIG,  "QCheckBox",   "Update CONFIG.SYS"},
+        {CK_SAVE_BACKUP,    "QCheckBox",   "Save backup if product is already installed"},
+        {PB_SAVE,           "QPushButton", "Save..."},
+        {PB_EXIT,           "QPushButton", "Exit"},
+        {PB_HELP,           "QPushButton", "Help"},
     };
+    // clang-format on
     for (const auto& row : rows) {
         QWidget* control = dialog->control(row.id);
         ASSERT_NE(control, nullptr) << row.id;
@@ -174,12 +177,16 @@ TEST_F(QtDialogWindowTest, SaveIsTheOnlyDefaultButtonAndHelpTakesNoFocusWhenClic
 TEST_F(QtDialogWindowTest, SortedInsertionPlacesByBytesAndHandlesStayWithTheirItems) {
     std::vector<int> answers;
     onInit = [&](DialogWindow& dialog) {
-        //  text            handle
+        // clang-format off
+        //  text         handle
         const std::pair<const char*, std::uint32_t> items[] = {
-            {"b", 0},        {"a", 1}, {"B", 2},  // capitals sort before small letters
-            {"\xC3\xA4", 3},                      // bytes of 0x80 and above sort last
-            {"ab", 4},
+            {"b",        0},
+            {"a",        1},
+            {"B",        2},  // capitals sort before small letters
+            {"\xC3\xA4", 3},  // bytes of 0x80 and above sort last
+            {"ab",       4},
         };
+        // clang-format on
         for (const auto& [text, handle] : items) {
             const int index = dialog.insertItem(CB_PRODUCT, LIT_SORTASCENDING, text);
             answers.push_back(index);
@@ -319,21 +326,23 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
         std::vector<std::uint16_t> commands;
         std::vector<ControlId> help;
     };
-    //  focus              key               commands       help
+    // clang-format off
+    //  focus              key             commands      help
     const Case cases[] = {
-        {EF_FILE_DIRECTORY, Qt::Key_Return, {PB_SAVE}, {}},
-        {EF_FILE_DIRECTORY, Qt::Key_Enter, {PB_SAVE}, {}},
-        {LB_COMPONENTS, Qt::Key_Return, {PB_SAVE}, {}},
-        {CK_SAVE_BACKUP, Qt::Key_Return, {PB_SAVE}, {}},
-        {CB_PRODUCT, Qt::Key_Return, {PB_SAVE}, {}},
-        {PB_EXIT, Qt::Key_Return, {PB_SAVE}, {}},  // Exit is no default button
-        {PB_SAVE, Qt::Key_Return, {PB_SAVE}, {}},
-        {PB_EXIT, Qt::Key_Space, {PB_EXIT}, {}},
-        {LB_COMPONENTS, Qt::Key_Escape, {DID_CANCEL}, {}},
+        {EF_FILE_DIRECTORY, Qt::Key_Return, {PB_SAVE},    {}},
+        {EF_FILE_DIRECTORY, Qt::Key_Enter,  {PB_SAVE},    {}},
+        {LB_COMPONENTS,     Qt::Key_Return, {PB_SAVE},    {}},
+        {CK_SAVE_BACKUP,    Qt::Key_Return, {PB_SAVE},    {}},
+        {CB_PRODUCT,        Qt::Key_Return, {PB_SAVE},    {}},
+        {PB_EXIT,           Qt::Key_Return, {PB_SAVE},    {}},  // Exit is no default button
+        {PB_SAVE,           Qt::Key_Return, {PB_SAVE},    {}},
+        {PB_EXIT,           Qt::Key_Space,  {PB_EXIT},    {}},
+        {LB_COMPONENTS,     Qt::Key_Escape, {DID_CANCEL}, {}},
         {EF_FILE_DIRECTORY, Qt::Key_Escape, {DID_CANCEL}, {}},
-        {LB_COMPONENTS, Qt::Key_F1, {}, {LB_COMPONENTS}},
-        {CK_UPDATE_CONFIG, Qt::Key_F1, {}, {CK_UPDATE_CONFIG}},
+        {LB_COMPONENTS,     Qt::Key_F1,     {},           {LB_COMPONENTS}},
+        {CK_UPDATE_CONFIG,  Qt::Key_F1,     {},           {CK_UPDATE_CONFIG}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         received.clear();
         QWidget* focus = dialog->control(c.focus);
@@ -450,6 +459,8 @@ TEST_F(QtDialogWindowTest, LayoutFollowsTheFontWithoutOverlapOrClipping) {
 
 class QtDesktopTest : public ::testing::Test {
   protected:
+    void TearDown() override { test::expectNoPendingAnswers(); }
+
     QtDesktop desktop_;
 };
 
@@ -461,16 +472,17 @@ TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
         QMessageBox::StandardButtons buttons;
         std::uint16_t result;
     };
-    //  style   key             icon                    buttons                               result
+    const auto yesNo = QMessageBox::Yes | QMessageBox::No;
+    // clang-format off
+    //  style   key             icon                   buttons          result
     const Case cases[] = {
         {0x4040, Qt::Key_Return, QMessageBox::Critical, QMessageBox::Ok, MBID_OK},
         {0x4040, Qt::Key_Escape, QMessageBox::Critical, QMessageBox::Ok, MBID_OK},
-        {0x4014, Qt::Key_Return, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         MBID_YES},
-        {0x4014, Qt::Key_Escape, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         MBID_NO},
-        {0x4014, Qt::Key_N, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, MBID_NO},
+        {0x4014, Qt::Key_Return, QMessageBox::Question, yesNo,           MBID_YES},
+        {0x4014, Qt::Key_Escape, QMessageBox::Question, yesNo,           MBID_NO},
+        {0x4014, Qt::Key_N,      QMessageBox::Question, yesNo,           MBID_NO},
     };
+    // clang-format on
     for (const auto& c : cases) {
         bool shown = false;
         answerModal(
