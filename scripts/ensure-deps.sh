@@ -24,5 +24,5 @@ ensure_packages() {
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes,
 # locales for the comma-decimal test, and the tools the fault-injection tests use.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick x11-utils
   clang libclang-rt-14-dev locales util-linux e2fsprogs dbus)

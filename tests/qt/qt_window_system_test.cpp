@@ -347,7 +347,7 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
         received.clear();
         QWidget* focus = dialog->control(c.focus);
         focus->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QTest::keyClick(focus, c.key);
         EXPECT_EQ(commandIds(), c.commands) << "key " << c.key << " on " << c.focus;
         EXPECT_EQ(helpControls(), c.help) << "key " << c.key << " on " << c.focus;
         EXPECT_TRUE(dialog->isVisible()) << "key " << c.key << " on " << c.focus;
@@ -381,9 +381,9 @@ TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
 
 TEST_F(QtDialogWindowTest, TabFollowsTheTemplateAndArrowsMoveWithinTheButtonGroup) {
     auto dialog = shownDialog();
-    const auto step = [](Qt::Key key) {
-        QTest::keyClick(QApplication::focusWidget(), key);
-        return QApplication::focusWidget();
+    const auto step = [&dialog](Qt::Key key) {
+        QTest::keyClick(dialog->focusWidget(), key);
+        return dialog->focusWidget();
     };
     dialog->control(CB_PRODUCT)->setFocus();
     std::vector<QWidget*> tabs;

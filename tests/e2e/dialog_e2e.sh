@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Runs the program in a real window (Xvfb with openbox) and uses it with the keyboard as a user
+# would: chooses a product and two components, types a directory, saves to a new file, saves
+# again to the same name and agrees to overwrite it, has a directory rejected, opens and
+# closes help, and leaves with Exit. Checks the file's bytes against the expected response
+# file and the exit code, and leaves screenshots in SHOT_DIR.
+#
+# usage: dialog_e2e.sh PROGRAM EXPECTED_RSP SHOT_DIR [SHOT_PREFIX]
+set -euo pipefail
+
+program=$(realpath "$1")
+expected=$(realpath "$2")
+mkdir -p "$3"
+shots=$(realpath "$3")
+prefix=${4:-}
+readonly TITLE='^ORV KX7 Create Installation Response File$'
+readonly CAPTION='^KX7 Create Installation Response File$'
+readonly WAIT=15
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    [ -n "${KX7_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -window root "$shots/${prefix}failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until `command` succeeds, for at most WAIT seconds.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + WAIT))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# The visible windows titled like the regular expression, the program's dialog left out.
+windows_titled() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${dialog:-none}" || true
+}
+some_window_titled() { [ -n "$(windows_titled "$1")" ]; }
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
+
+# Waits for a new window titled like the regular expression and gives it the focus.
+await_window() {
+    wait_for "a window titled $1" some_window_titled "$1"
+    local id
+    id=$(windows_titled "$1" | head -n 1)
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    echo "$id"
+}
+
+key() { xdotool key --delay 60 "$@"; }
+type_text() { xdotool type --delay 40 -- "$1"; }
+same_bytes() { cmp -s "$1" "$2"; }
+
+mkdir -p "$shots" "$work/home" "$work/config" "$work/out"
+mkdir -m 700 "$work/run"
+
+# A display of our own: Xvfb picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+# Options that Qt would act on are passed too: none of them may reach it.
+(
+    cd "$work"
+    unset QT_QPA_PLATFORM
+    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
+        "$program" -platform offscreen -style nonexistent --help
+) >"$work/program.log" 2>&1 &
+app=$!
+pids+=($app)
+
+dialog=""
+dialog=$(await_window "$TITLE")
+echo "dialog window $dialog"
+
+# "++HubProd++" and a component of it, then back to "++ConsoleProd++", which drops that
+# selection; then both of its components. The product list has the focus at first.
+key Down Down Down Tab space
+key shift+Tab Up Up Up Tab space Down space
+# The installation directory, the backup option, and "Save..." by the space bar.
+key Tab ctrl+a
+type_text 'D:\APPS\KX7'
+key Tab Tab space
+sleep 0.5
+import -window root "$shots/${prefix}dialog.png"
+key Tab space
+
+out="$work/out/console.rsp"
+await_window "$TITLE" >/dev/null
+type_text "$out"
+key Return
+wait_for "the file dialog to close" no_window_titled "$TITLE"
+sed -e 's/^\(FILE *= \)C:\\PENTAK\r$/\1D:\\APPS\\KX7\r/' \
+    -e 's/^\(SAVEBACKUP *= \)NO\r$/\1YES\r/' "$expected" >"$work/first.rsp"
+wait_for "the first response file" same_bytes "$out" "$work/first.rsp"
+echo "first save written"
+
+# Back from "Save..." to the backup option and the directory; Enter in the field saves.
+key shift+Tab space shift+Tab shift+Tab ctrl+a
+type_text 'C:\PENTAK'
+key Return
+await_window "$TITLE" >/dev/null
+type_text "$out"
+key Return
+await_window "$CAPTION" >/dev/null
+import -window root "$shots/${prefix}overwrite-question.png"
+key Return
+wait_for "the question to close" no_window_titled "$CAPTION"
+wait_for "the overwritten response file" same_bytes "$out" "$expected"
+echo "second save overwrote the file"
+
+# A directory on drive A is rejected; the focus goes back to the field.
+key ctrl+a
+type_text 'A:\PENTAK'
+key Return
+await_window "$CAPTION" >/dev/null
+import -window root "$shots/${prefix}bad-directory.png"
+key Return
+wait_for "the message to close" no_window_titled "$CAPTION"
+no_window_titled "$TITLE" || fail "a file dialog opened for a rejected directory"
+same_bytes "$out" "$expected" || fail "the rejected save changed the file"
+echo "directory rejected"
+
+# Help opens beside the dialog and closes again while the dialog runs.
+key F1
+await_window "$TITLE" >/dev/null
+sleep 0.5
+import -window root "$shots/${prefix}help.png"
+key Escape
+wait_for "the help window to close" no_window_titled "$TITLE"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+echo "help shown"
+
+# From the field to "Save...", then the arrow key to "Exit".
+key Tab Tab Tab Right space
+deadline=$((SECONDS + WAIT))
+while kill -0 "$app" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the program did not end after Exit"
+    sleep 0.1
+done
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+same_bytes "$out" "$expected" || fail "the response file changed at Exit"
+echo "PASS"
