@@ -17,7 +17,6 @@ constexpr int WINDOW_LINES = 28;
 HelpWindow::HelpWindow(const QString& title, const QString& html, QWidget* owner)
     : QTextBrowser(owner) {
     setWindowFlags(Qt::Window);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(title);
     setOpenExternalLinks(false);
     setHtml(html);

@@ -41,7 +41,17 @@ constexpr int TITLE_BAR_UNITS = 8;
 // the top of the area that the template gives the combobox and its drop-down list.
 constexpr int LINE_UNITS = 8;
 
-static_assert(DialogFrame.windowClass == WindowClass::Frame);
+constexpr bool childWindowsOnly() {
+    for (const DialogItem& item : DialogItems) {
+        if (item.windowClass == WindowClass::Frame) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One widget per item: the widgets are placed by their item's position in the template.
+static_assert(DialogFrame.windowClass == WindowClass::Frame && childWindowsOnly());
 static_assert(DialogFrame.cy > TITLE_BAR_UNITS);
 
 struct DialogUnits {
