@@ -19,8 +19,8 @@ using test::Call;
 using test::sameCalls;
 using test::Via;
 
-std::string golden() {
-    std::ifstream file(KX7_TEST_DATA_DIR "/console-example.rsp", std::ios::binary);
+std::string golden(const char* name = "console-example.rsp") {
+    std::ifstream file(std::string(KX7_TEST_DATA_DIR "/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -118,6 +118,19 @@ TEST_F(WriteResponseFile, GivesTheConsoleExampleByteForByte) {
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(ResponsePath, "C:\\OUT\\CONSOLE.RSP");
     EXPECT_EQ(stream.finishCalls(), 0) << "the caller closes the stream";
+}
+
+// The largest file: "++HubProd++" with all nine of its components and nearly every parameter.
+TEST_F(WriteResponseFile, GivesTheLargestFileByteForByte) {
+    test::FakeWindowSystem fake;
+    test::FailingStream stream;
+    const std::string expected = golden("hub-everything.rsp");
+    ASSERT_EQ(lines(expected).size(), 93u);
+
+    choose(fake, {0, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "C:\\PENTAK", true, false});
+    EXPECT_TRUE(writeResponseFile(fake, stream));
+    EXPECT_EQ(stream.bytes(), expected);
+    EXPECT_EQ(stream.writeCalls(), 93 - 2) << "one write for each line, two for the empty ones";
 }
 
 TEST_F(WriteResponseFile, ReadsEachChoiceJustBeforeItsLine) {
