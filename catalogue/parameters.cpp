@@ -71,11 +71,29 @@ constexpr Description INTEGER_DEFAULT{"%li - %li\n", {MIN, MAX}};
 constexpr Description FLOAT_DEFAULT{"%g - %g\n", {MIN, MAX}};
 constexpr Description TEXT_DEFAULT{"char(%lu)\n", {MAX}};
 
-const Description& descriptionFor(const ParameterEntry& row) {
+// The special descriptions by identifier, so that finding one is a single look-up.
+constexpr std::int16_t SPECIAL_ID_LIMIT = 78;
+constexpr auto SPECIAL_BY_ID = [] {
+    std::array<const Description*, SPECIAL_ID_LIMIT> byId{};
     for (const auto& special : SPECIAL) {
-        if (special.id == row.id) {
-            return special.description;
+        if (byId[special.id] == nullptr) {
+            byId[special.id] = &special.description;
         }
+    }
+    return byId;
+}();
+static_assert([] {
+    for (const auto& special : SPECIAL) {
+        if (special.id < 0 || special.id >= SPECIAL_ID_LIMIT) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+const Description& descriptionFor(const ParameterEntry& row) {
+    if (row.id >= 0 && row.id < SPECIAL_ID_LIMIT && SPECIAL_BY_ID[row.id] != nullptr) {
+        return *SPECIAL_BY_ID[row.id];
     }
     switch (row.valueType) {
         case ValueType::Float:
@@ -115,18 +133,22 @@ void appendG(std::string& out, double value) {
 
 }  // namespace
 
-std::string formatRangeDescription(const ParameterEntry& row, std::string_view orWord) {
+void appendRangeDescription(std::string& out, const ParameterEntry& row, std::string_view orWord) {
     const Description& description = descriptionFor(row);
-    std::string out;
     int next = 0;
-    for (const char* p = description.format; *p != '\0'; ++p) {
+    const char* p = description.format;
+    while (*p != '\0') {
         if (*p != '%') {
-            out.push_back(*p);
+            const char* literal = p;
+            while (*p != '\0' && *p != '%') {
+                ++p;
+            }
+            out.append(literal, static_cast<std::size_t>(p - literal));
             continue;
         }
         bool isLong = p[1] == 'l';
         char conversion = isLong ? p[2] : p[1];
-        p += isLong ? 2 : 1;
+        p += isLong ? 3 : 2;
         const Argument& argument = description.arguments[next++];
         double number = argument.source == Source::Minimum   ? row.minimum
                         : argument.source == Source::Maximum ? row.maximum
@@ -146,6 +168,11 @@ std::string formatRangeDescription(const ParameterEntry& row, std::string_view o
                 break;
         }
     }
+}
+
+std::string formatRangeDescription(const ParameterEntry& row, std::string_view orWord) {
+    std::string out;
+    appendRangeDescription(out, row, orWord);
     return out;
 }
 

@@ -141,5 +141,7 @@ constexpr bool appliesToProduct(const ParameterEntry& row, std::uint32_t product
 // The text that follows "= " on the row's line of the response file, ending in one "\n".
 // orWord is inserted as it stands. Independent of the process's locale.
 std::string formatRangeDescription(const ParameterEntry& row, std::string_view orWord);
+// The same text, appended to out.
+void appendRangeDescription(std::string& out, const ParameterEntry& row, std::string_view orWord);
 
 }  // namespace kx7

@@ -14,16 +14,20 @@ namespace {
 // Keywords are padded to this width, so the "=" of every keyword line stands in column 19.
 constexpr std::size_t KEYWORD_WIDTH = 18;
 
-std::string padded(std::string_view keyword) {
-    std::string out(keyword);
-    if (out.size() < KEYWORD_WIDTH) {
-        out.append(KEYWORD_WIDTH - out.size(), ' ');
+void appendPadded(std::string& line, std::string_view keyword) {
+    line.append(keyword);
+    if (keyword.size() < KEYWORD_WIDTH) {
+        line.append(KEYWORD_WIDTH - keyword.size(), ' ');
     }
-    return out;
 }
 
-std::string keywordLine(std::string_view keyword, std::string_view value) {
-    return padded(keyword) + "= " + std::string(value) + "\n";
+// One keyword line, built in the caller's buffer so that its space is reused line by line.
+std::string_view keywordLine(std::string& line, std::string_view keyword, std::string_view value,
+                             std::string_view end = "\n") {
+    line.clear();
+    appendPadded(line, keyword);
+    line.append("= ").append(value).append(end);
+    return line;
 }
 
 // A product row that the table does not hold reads as the closing row: no component
@@ -45,6 +49,7 @@ std::string directoryValue(std::string text) {
 // Every line of the file for the selected product; false at the first failed write, after
 // which nothing more is read or written.
 bool writeLines(DialogWindow& dialog, TextStream& stream, int productIndex) {
+    std::string line;
     std::string productText = dialog.queryItemText(CB_PRODUCT, productIndex, TEXT_BUFFER);
     if (!stream.write("* " + productText + "\n\n")) {
         return false;
@@ -52,7 +57,7 @@ bool writeLines(DialogWindow& dialog, TextStream& stream, int productIndex) {
 
     std::string directory = dialog.queryText(EF_FILE_DIRECTORY, PATH_BUFFER);
     if (!directory.empty() &&
-        !stream.write(keywordLine("FILE", directoryValue(std::move(directory))))) {
+        !stream.write(keywordLine(line, "FILE", directoryValue(std::move(directory))))) {
         return false;
     }
 
@@ -60,27 +65,27 @@ bool writeLines(DialogWindow& dialog, TextStream& stream, int productIndex) {
     const ProductEntry& product = productRow(dialog.queryItemHandle(CB_PRODUCT, productIndex));
     std::string componentId = dialog.desktop().loadString(
         static_cast<ResourceId>(product.componentIdStringId), TEXT_BUFFER);
-    if (!stream.write(keywordLine("COMP", componentId))) {
+    if (!stream.write(keywordLine(line, "COMP", componentId))) {
         return false;
     }
 
     for (int index = dialog.querySelection(LB_COMPONENTS, LIT_FIRST); index >= 0;
          index = dialog.querySelection(LB_COMPONENTS, index)) {
         std::string component = dialog.queryItemText(LB_COMPONENTS, index, TEXT_BUFFER);
-        if (!stream.write(keywordLine("COMP", component))) {
+        if (!stream.write(keywordLine(line, "COMP", component))) {
             return false;
         }
     }
 
-    if (!stream.write(keywordLine("OVERWRITE", "YES"))) {
+    if (!stream.write(keywordLine(line, "OVERWRITE", "YES"))) {
         return false;
     }
     bool updateConfig = dialog.queryCheck(CK_UPDATE_CONFIG);
-    if (!stream.write(keywordLine("CFGUPDATE", updateConfig ? "AUTO" : "MANUAL"))) {
+    if (!stream.write(keywordLine(line, "CFGUPDATE", updateConfig ? "AUTO" : "MANUAL"))) {
         return false;
     }
     bool saveBackup = dialog.queryCheck(CK_SAVE_BACKUP);
-    if (!stream.write(keywordLine("SAVEBACKUP", saveBackup ? "YES" : "NO") + "\n")) {
+    if (!stream.write(keywordLine(line, "SAVEBACKUP", saveBackup ? "YES" : "NO", "\n\n"))) {
         return false;
     }
 
@@ -89,8 +94,15 @@ bool writeLines(DialogWindow& dialog, TextStream& stream, int productIndex) {
         if (row.name == nullptr) {
             break;
         }
-        if (appliesToProduct(row, product.bit) &&
-            !stream.write("*" + padded(row.name) + "= " + formatRangeDescription(row, orWord))) {
+        if (!appliesToProduct(row, product.bit)) {
+            continue;
+        }
+        line.clear();
+        line.push_back('*');
+        appendPadded(line, row.name);
+        line.append("= ");
+        appendRangeDescription(line, row, orWord);
+        if (!stream.write(line)) {
             return false;
         }
     }

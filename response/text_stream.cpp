@@ -1,5 +1,7 @@
 #include "response/text_stream.h"
 
+#include <cstring>
+
 namespace kx7 {
 
 bool TextStream::write(std::string_view text) {
@@ -8,15 +10,20 @@ bool TextStream::write(std::string_view text) {
         failed_ = true;
         return false;
     }
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16 + 2);
-    for (char c : text) {
-        if (c == '\n') {
-            bytes += '\r';
+    converted_.clear();
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        const auto* lineEnd =
+            static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (lineEnd == nullptr) {
+            break;
         }
-        bytes += c;
+        converted_.append(at, static_cast<std::size_t>(lineEnd - at)).append("\r\n", 2);
+        at = lineEnd + 1;
     }
-    if (!writeBytes(bytes)) {
+    converted_.append(at, static_cast<std::size_t>(end - at));
+    if (!writeBytes(converted_)) {
         failed_ = true;
     }
     return !failed_;

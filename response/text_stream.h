@@ -25,6 +25,7 @@ protected:
 private:
     bool failed_ = false;
     bool closed_ = false;
+    std::string converted_;  // kept between writes, so that a write allocates nothing
 };
 
 // Keeps the bytes in memory.
