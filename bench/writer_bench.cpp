@@ -7,45 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "catalogue/products.h"
-#include "resources/text_resources.h"
+#include "bench/hub_choices.h"
 #include "response/response_writer.h"
 #include "response/text_stream.h"
-#include "tests/support/fake_window_system.h"
 
-namespace kx7 {
+namespace kx7::bench {
 namespace {
-
-constexpr int HUB_ROW = 0;
-
-std::string text(std::uint32_t id) {
-    return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER);
-}
-
-// The controls as the dialog leaves them for the save: the products sorted with their rows
-// as handles, the hub product chosen with every component it allows, the initial options.
-void chooseHubWithEverything(test::FakeWindowSystem& fake) {
-    for (int row = 0; row < PRODUCT_COUNT; ++row) {
-        int index =
-            fake.insertItem(CB_PRODUCT, LIT_SORTASCENDING, text(ProductTable[row].displayStringId));
-        fake.setItemHandle(CB_PRODUCT, index, row);
-    }
-    for (auto& item : fake.control(CB_PRODUCT).items) {
-        item.selected = item.handle == HUB_ROW;
-    }
-    for (const ComponentEntry& c : ComponentTable) {
-        if (c.bit & ProductTable[HUB_ROW].componentMask) {
-            fake.insertItem(LB_COMPONENTS, LIT_END, text(c.stringId));
-        }
-    }
-    for (auto& item : fake.control(LB_COMPONENTS).items) {
-        item.selected = true;
-    }
-    fake.control(EF_FILE_DIRECTORY).text = "C:\\PENTAK";
-    fake.control(CK_UPDATE_CONFIG).checked = true;
-    fake.control(CK_SAVE_BACKUP).checked = false;
-    fake.calls.clear();
-}
 
 std::string writeOnce(test::FakeWindowSystem& fake) {
     StringStream stream;
@@ -90,6 +57,6 @@ void BM_CopyOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(BM_CopyOfTheSameBytes);
 
 }  // namespace
-}  // namespace kx7
+}  // namespace kx7::bench
 
 BENCHMARK_MAIN();
