@@ -27,6 +27,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-de
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick x11-utils
   clang libclang-rt-14-dev locales util-linux e2fsprogs dbus)
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
-# of a save, hyperfine and GNU time for start-up time and peak memory under Xvfb, and
-# valgrind and perf for finding what costs the time.
-BENCH_PACKAGES=(libbenchmark-dev strace hyperfine time xvfb xauth xdotool openbox valgrind linux-perf)
+# of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
+# report, and valgrind and perf for finding what costs the time.
+BENCH_PACKAGES=(libbenchmark-dev strace hyperfine xvfb libx11-dev gettext-base valgrind linux-perf)
+# What scripts/package.sh needs on top: dpkg-shlibdeps, and file for CPack's stripping.
+PACKAGE_PACKAGES=(dpkg-dev file)

@@ -1,0 +1,39 @@
+# Installation and the Debian package. The program lives in lib/kx7resp/ with its help
+# library beside it (the program looks for the library in its own directory), and
+# bin/kx7resp is a relative symbolic link to it.
+if(NOT TARGET kx7resp)
+  return()
+endif()
+
+set(KX7_APP_DIR lib/kx7resp)
+
+install(TARGETS kx7resp RUNTIME DESTINATION ${KX7_APP_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/KX7RESP.HLP DESTINATION ${KX7_APP_DIR})
+install(CODE [[
+  set(kx7_bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+  file(MAKE_DIRECTORY "${kx7_bin}")
+  message(STATUS "Installing: ${kx7_bin}/kx7resp -> ../lib/kx7resp/kx7resp")
+  file(CREATE_LINK ../lib/kx7resp/kx7resp "${kx7_bin}/kx7resp" SYMBOLIC)
+]])
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/kx7resp.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/kx7resp.svg
+        DESTINATION share/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kx7resp)
+set(CPACK_PACKAGE_VENDOR "kx7resp maintainers")
+set(CPACK_PACKAGE_CONTACT "kx7resp maintainers <maintainers@users.noreply.c-seed-e25a5b12.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Creates response files for unattended product installations")
+set(CPACK_PACKAGE_DESCRIPTION
+    "kx7resp shows one dialog in which an administrator picks a product, its optional\n\
+components, an installation directory and two options, and saves a response file for\n\
+the unattended installation of that product.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps (dpkg-dev) finds the libraries the program links and their packages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
