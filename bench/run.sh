@@ -63,16 +63,12 @@ height=$(sed 's/.*height=\([0-9]*\).*/\1/' <<<"$first")
 program_cmd="$show_close '$title' $build/kx7resp"
 floor_cmd="$show_close '$title' $build/bench/floor_dialog '$title' $width $height"
 text_cmd="$floor_cmd Product:"
-hyperfine -N --warmup 5 --runs "$runs" --export-csv "$work/startup.csv" \
-  -n kx7resp "$program_cmd" -n floor "$floor_cmd" -n text "$text_cmd"
-startup_median() { awk -F, -v n="$1" '$1 == n { printf "%.1f", $4 * 1000 }' "$work/startup.csv"; }
-program_ms=$(startup_median kx7resp)
-floor_ms=$(startup_median floor)
-text_ms=$(startup_median text)
-startup_ratio=$(ratio "$program_ms" "$floor_ms")
-
-# Peak memory, and the times again from the helper's own clock, with the three programs
-# taking turns so that a change in the machine's load meets all of them alike.
+# Start-up time and peak memory, with the three programs taking turns so that a change in
+# the machine's load meets all of them alike; the helper's own clock, and wait4's figures.
+for _ in $(seq 5); do
+  eval "$program_cmd" >/dev/null
+  eval "$floor_cmd" >/dev/null
+done
 for _ in $(seq "$runs"); do
   eval "$program_cmd" >>"$work/program.runs"
   eval "$floor_cmd" >>"$work/floor.runs"
@@ -80,14 +76,24 @@ for _ in $(seq "$runs"); do
 done
 field() { sed "s/.*$1=\([0-9]*\).*/\1/" "$work/$2.runs" | median; }
 ms() { awk -v us="$(field "$1" "$2")" 'BEGIN { printf "%.1f", us / 1000 }'; }
-program_rss=$(field maxrss_kb program)
-floor_rss=$(field maxrss_kb floor)
-text_rss=$(field maxrss_kb text)
-rss_ratio=$(ratio "$program_rss" "$floor_rss")
 program_shown=$(ms shown_us program) floor_shown=$(ms shown_us floor) text_shown=$(ms shown_us text)
 program_exit=$(ms exit_us program) floor_exit=$(ms exit_us floor) text_exit=$(ms exit_us text)
-turns_ratio=$(ratio "$program_exit" "$floor_exit")
-echo "start-up $program_ms ms against $floor_ms ms ($startup_ratio), taking turns $turns_ratio;" \
+program_cpu=$(ms cpu_us program) floor_cpu=$(ms cpu_us floor) text_cpu=$(ms cpu_us text)
+program_rss=$(field maxrss_kb program) floor_rss=$(field maxrss_kb floor)
+text_rss=$(field maxrss_kb text)
+startup_ratio=$(ratio "$program_exit" "$floor_exit")
+cpu_ratio=$(ratio "$program_cpu" "$floor_cpu")
+rss_ratio=$(ratio "$program_rss" "$floor_rss")
+
+# hyperfine over the same commands, one program after the other, as a cross-check.
+hyperfine -N --warmup 5 --runs "$runs" --export-csv "$work/startup.csv" \
+  -n kx7resp "$program_cmd" -n floor "$floor_cmd" -n text "$text_cmd"
+hyperfine_median() { awk -F, -v n="$1" '$1 == n { printf "%.1f", $4 * 1000 }' "$work/startup.csv"; }
+program_hf=$(hyperfine_median kx7resp)
+floor_hf=$(hyperfine_median floor)
+text_hf=$(hyperfine_median text)
+hf_ratio=$(ratio "$program_hf" "$floor_hf")
+echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfine $hf_ratio);" \
   "peak memory $program_rss kB against $floor_rss kB ($rss_ratio)"
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -97,8 +103,8 @@ commit=$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . ':!bench/README
 
 vars=(date cores cpu memory system kernel commit runs width height
   write_ns copy_ns file_bytes write_ratio write_verdict syscall_rows syscall_status
-  program_ms floor_ms text_ms startup_ratio startup_verdict
-  program_shown floor_shown text_shown program_exit floor_exit text_exit turns_ratio
+  program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
+  startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
   program_rss floor_rss text_rss rss_ratio rss_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)

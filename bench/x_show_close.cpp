@@ -1,8 +1,8 @@
 // Starts a program, waits until a window with the given title is shown (mapped) on the X
 // display, asks it to close as a title bar's close button does (WM_DELETE_WINDOW), and waits
 // for the program to end. Prints the times from the start to the window shown and to the
-// end, the program's peak memory and the window's size:
-//   shown_us=… exit_us=… maxrss_kb=… width=… height=…
+// end, the program's processor time (user and system), its peak memory and the window's size:
+//   shown_us=… exit_us=… cpu_us=… maxrss_kb=… width=… height=…
 // Exits with the program's exit status, or 124 when the window or the end did not come in
 // time (the program is then killed).
 
@@ -170,8 +170,10 @@ int main(int argc, char** argv) {
     }
     status = ended(child, usage, true);
     const auto end = Clock::now();
-    std::printf("shown_us=%ld exit_us=%ld maxrss_kb=%ld width=%d height=%d\n",
-                microseconds(shown - start), microseconds(end - start), usage.ru_maxrss,
+    const long cpu = usage.ru_utime.tv_sec * 1000000L + usage.ru_utime.tv_usec +
+                     usage.ru_stime.tv_sec * 1000000L + usage.ru_stime.tv_usec;
+    std::printf("shown_us=%ld exit_us=%ld cpu_us=%ld maxrss_kb=%ld width=%d height=%d\n",
+                microseconds(shown - start), microseconds(end - start), cpu, usage.ru_maxrss,
                 attributes.width, attributes.height);
     XCloseDisplay(display);
     return status;
