@@ -1,0 +1,68 @@
+// formatRangeDescription over any row and any word the string load can yield.
+//
+// Input, little-endian, missing bytes read as zero:
+//   offset  0  int16   id
+//           2  int16   valueType (any value, not only the three named ones)
+//           4  uint32  flags
+//           8  double  minimum (raw bits: NaN, infinities and denormals included)
+//          16  double  maximum
+//          24  uint32  productMask
+//          28  bytes   orWord, the first 15; NUL and LF are dropped, as the 16-byte load
+//                      of a one-line string never yields them
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "catalogue/parameters.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+constexpr std::size_t OR_WORD_OFFSET = 28;
+constexpr std::size_t OR_WORD_LIMIT = 15;
+
+template <typename T>
+T field(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
+    unsigned char raw[sizeof(T)] = {};
+    if (offset < size) {
+        std::memcpy(raw, bytes + offset, std::min(sizeof(T), size - offset));
+    }
+    T value;
+    std::memcpy(&value, raw, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    std::string orWord;
+    for (std::size_t i = OR_WORD_OFFSET; i < size && i < OR_WORD_OFFSET + OR_WORD_LIMIT; ++i) {
+        if (bytes[i] != '\0' && bytes[i] != '\n') {
+            orWord.push_back(static_cast<char>(bytes[i]));
+        }
+    }
+    const std::string name = "FUZZ_PARAMETER";
+    const kx7::ParameterEntry row{
+        name.c_str(),
+        nullptr,
+        field<std::int16_t>(bytes, size, 0),
+        static_cast<kx7::ValueType>(field<std::int16_t>(bytes, size, 2)),
+        field<std::uint32_t>(bytes, size, 4),
+        field<double>(bytes, size, 8),
+        field<double>(bytes, size, 16),
+        field<std::uint32_t>(bytes, size, 24),
+    };
+
+    const std::string description = kx7::formatRangeDescription(row, orWord);
+
+    KX7_FUZZ_CHECK(!description.empty() && description.back() == '\n');
+    KX7_FUZZ_CHECK(description.find('\n') == description.size() - 1);
+    KX7_FUZZ_CHECK(description.find('\0') == std::string::npos);
+    // At most three words and four numbers of at most 14 characters beside the format's text.
+    KX7_FUZZ_CHECK(description.size() <= 64 + 3 * orWord.size());
+    KX7_FUZZ_CHECK(kx7::formatRangeDescription(row, orWord) == description);
+    return 0;
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks that ./test.sh alone sets up a bare Debian 12 machine: makes a minimal bookworm tree
+# with debootstrap, clones the committed repository into it, and runs ./test.sh there as root,
+# twice; the second run must install nothing. Needs root, debootstrap and the network access to
+# the Debian mirror that apt on this machine uses.
+#
+# usage: scripts/check-clean-install.sh [ROOT]   (ROOT defaults to /tmp/kx7-clean-install;
+#        it is removed first and, unless KEEP_ROOT=1, afterwards)
+set -euo pipefail
+
+source_repo=$(cd "$(dirname "$0")/.." && pwd)
+root=${1:-/tmp/kx7-clean-install}
+log_dir=${LOG_DIR:-/tmp}
+
+[ "$(id -u)" -eq 0 ] || { echo "run as root" >&2; exit 1; }
+command -v debootstrap >/dev/null || { echo "needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
+
+# The first Debian mirror that apt here is configured with, in either source format.
+mirror=$(grep -hsE '^(deb |URIs:)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources |
+    grep -oE 'https?://[^ ]*/debian/?' | grep -v security | head -n 1 || true)
+mirror=${mirror:-http://deb.debian.org/debian}
+
+mounted=()
+cleanup() {
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounted[i]}" 2>/dev/null || true
+    done
+    if [ "${KEEP_ROOT:-0}" != 1 ] && [ -d "$root" ]; then
+        # Never remove a tree that still has something mounted inside it.
+        if ! grep -q " $root/" /proc/self/mounts; then
+            rm -rf --one-file-system "$root"
+        fi
+    fi
+}
+trap cleanup EXIT
+
+if grep -q " $root/" /proc/self/mounts; then
+    echo "$root still has mounts; unmount them first" >&2
+    exit 1
+fi
+rm -rf --one-file-system "$root"
+
+start=$(date +%s)
+echo "== debootstrap --variant=minbase bookworm $root $mirror"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log_dir/kx7-debootstrap.log" 2>&1 ||
+    { tail -n 20 "$log_dir/kx7-debootstrap.log"; exit 1; }
+echo "   $(($(date +%s) - start)) s, $(chroot "$root" dpkg-query -W | wc -l) packages"
+
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+for fs in proc dev dev/pts; do
+    case $fs in
+        proc) mount -t proc proc "$root/proc" ;;
+        dev) mount --bind /dev "$root/dev" ;;
+        dev/pts) mount --bind /dev/pts "$root/dev/pts" ;;
+    esac
+    mounted+=("$root/$fs")
+done
+
+# The committed state only: what a clone of the branch holds.
+git clone -q --no-hardlinks "$source_repo" "$root/root/kx7resp"
+
+run_tests() {
+    chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        bash -c 'cd /root/kx7resp && ./test.sh'
+}
+
+before=$(chroot "$root" dpkg-query -W | wc -l)
+start=$(date +%s)
+echo "== first ./test.sh in the minimal tree (log: $log_dir/kx7-clean-install-1.log)"
+status=0
+run_tests >"$log_dir/kx7-clean-install-1.log" 2>&1 || status=$?
+after=$(chroot "$root" dpkg-query -W | wc -l)
+echo "   exit $status, $(($(date +%s) - start)) s, packages $before -> $after"
+tail -n 5 "$log_dir/kx7-clean-install-1.log"
+[ "$status" -eq 0 ] || exit "$status"
+
+start=$(date +%s)
+echo "== second ./test.sh (log: $log_dir/kx7-clean-install-2.log)"
+run_tests >"$log_dir/kx7-clean-install-2.log" 2>&1 || status=$?
+echo "   exit $status, $(($(date +%s) - start)) s"
+tail -n 3 "$log_dir/kx7-clean-install-2.log"
+[ "$status" -eq 0 ] || exit "$status"
+if grep -q 'Installing missing packages' "$log_dir/kx7-clean-install-2.log"; then
+    echo "the second run installed packages" >&2
+    exit 1
+fi
+echo "clean install: passed"
