@@ -11,9 +11,12 @@
 //                      of a one-line string never yields them
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "catalogue/parameters.h"
@@ -33,6 +36,41 @@ T field(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
     T value;
     std::memcpy(&value, raw, sizeof value);
     return value;
+}
+
+// A bound as printf's %li sees it after the truncation into 32 bits, where that truncation is
+// plain (the value's whole part fits).
+std::optional<long> plainInt32(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return std::nullopt;
+    }
+    return static_cast<long>(std::trunc(value));
+}
+
+// The default descriptions as the C library's printf writes them in the "C" locale, in which
+// this process runs; nullopt where the row's bounds leave the plain case.
+std::optional<std::string> printfDefault(const kx7::ParameterEntry& row) {
+    char buffer[128];
+    const auto minimum = plainInt32(row.minimum);
+    const auto maximum = plainInt32(row.maximum);
+    switch (row.valueType) {
+        case kx7::ValueType::Float:
+            std::snprintf(buffer, sizeof buffer, "%g - %g\n", row.minimum, row.maximum);
+            return buffer;
+        case kx7::ValueType::Text:
+            if (!maximum) {
+                return std::nullopt;
+            }
+            std::snprintf(buffer, sizeof buffer, "char(%lu)\n",
+                          static_cast<unsigned long>(static_cast<std::uint32_t>(*maximum)));
+            return buffer;
+        default:
+            if (!minimum || !maximum) {
+                return std::nullopt;
+            }
+            std::snprintf(buffer, sizeof buffer, "%li - %li\n", *minimum, *maximum);
+            return buffer;
+    }
 }
 
 }  // namespace
@@ -64,5 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // At most three words and four numbers of at most 14 characters beside the format's text.
     KX7_FUZZ_CHECK(description.size() <= 64 + 3 * orWord.size());
     KX7_FUZZ_CHECK(kx7::formatRangeDescription(row, orWord) == description);
+    // Identifiers outside 0 to 77 have no special description.
+    if (row.id < 0 || row.id > 77) {
+        const auto expected = printfDefault(row);
+        KX7_FUZZ_CHECK(!expected || description == *expected);
+    }
     return 0;
 }
