@@ -1,6 +1,6 @@
 // formatRangeDescription over any row and any word the string load can yield.
 //
-// Input, little-endian, missing bytes read as zero:
+// Input, in the machine's byte order (the seeds are little-endian); missing bytes read as zero:
 //   offset  0  int16   id
 //           2  int16   valueType (any value, not only the three named ones)
 //           4  uint32  flags
@@ -10,33 +10,18 @@
 //          28  bytes   orWord, the first 15; NUL and LF are dropped, as the 16-byte load
 //                      of a one-line string never yields them
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "catalogue/parameters.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-constexpr std::size_t OR_WORD_OFFSET = 28;
-constexpr std::size_t OR_WORD_LIMIT = 15;
-
-template <typename T>
-T field(const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
-    unsigned char raw[sizeof(T)] = {};
-    if (offset < size) {
-        std::memcpy(raw, bytes + offset, std::min(sizeof(T), size - offset));
-    }
-    T value;
-    std::memcpy(&value, raw, sizeof value);
-    return value;
-}
 
 // A bound as printf's %li sees it after the truncation into 32 bits, where that truncation is
 // plain (the value's whole part fits).
@@ -76,23 +61,17 @@ std::optional<std::string> printfDefault(const kx7::ParameterEntry& row) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    std::string orWord;
-    for (std::size_t i = OR_WORD_OFFSET; i < size && i < OR_WORD_OFFSET + OR_WORD_LIMIT; ++i) {
-        if (bytes[i] != '\0' && bytes[i] != '\n') {
-            orWord.push_back(static_cast<char>(bytes[i]));
-        }
-    }
+    FuzzInput input(bytes, size);
     const std::string name = "FUZZ_PARAMETER";
-    const kx7::ParameterEntry row{
-        name.c_str(),
-        nullptr,
-        field<std::int16_t>(bytes, size, 0),
-        static_cast<kx7::ValueType>(field<std::int16_t>(bytes, size, 2)),
-        field<std::uint32_t>(bytes, size, 4),
-        field<double>(bytes, size, 8),
-        field<double>(bytes, size, 16),
-        field<std::uint32_t>(bytes, size, 24),
-    };
+    kx7::ParameterEntry row{name.c_str(), nullptr, 0, kx7::ValueType::Integer, 0, 0, 0, 0};
+    row.id = input.take<std::int16_t>();
+    row.valueType = static_cast<kx7::ValueType>(input.take<std::int16_t>());
+    row.flags = input.take<std::uint32_t>();
+    row.minimum = input.take<double>();
+    row.maximum = input.take<double>();
+    row.productMask = input.take<std::uint32_t>();
+    std::string orWord = input.text(15);
+    std::erase_if(orWord, [](char c) { return c == '\0' || c == '\n'; });
 
     const std::string description = kx7::formatRangeDescription(row, orWord);
 
