@@ -24,7 +24,8 @@ if [ "${KX7_SANITIZE:-1}" != 0 ]; then
     # strict_string_checks stays off: the X keyboard library's strndup over a counted buffer
     # trips it under Xvfb.
     reports=$PWD/build-asan/sanitizer-reports
-    rm -rf "$reports" && mkdir -p "$reports"
+    # Writable for all, like /tmp, for the tests that run as an unprivileged user.
+    rm -rf "$reports" && mkdir -p -m 1777 "$reports"
     status=0
     (
         cd build-asan
@@ -46,5 +47,5 @@ if [ "${KX7_FUZZ:-1}" != 0 ]; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DKX7_FUZZ=ON -DKX7_BUILD_GUI=OFF -DKX7_BUILD_TESTS=OFF >/dev/null
     cmake --build build-fuzz
-    (cd build-fuzz && ctest --output-on-failure)
+    (cd build-fuzz && ctest --output-on-failure -j2)
 fi

@@ -1,0 +1,76 @@
+// The response file writer over any choices and any control texts.
+//
+// Input: the product's row as its item handle (one byte; 7 and above lie outside the
+// table), a byte of flags (1: a product is selected, 2: CK_UPDATE_CONFIG, 4: CK_SAVE_BACKUP),
+// the number of component items (one byte, % 9) and the mask of the selected ones (one
+// byte); the rest holds the product's text, the directory field's text and the component
+// texts in turn, each ended by a NUL; CR and LF are dropped from them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dialog/response_path.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
+#include "resources/kx7resp.h"
+#include "response/response_writer.h"
+#include "response/text_stream.h"
+#include "tests/support/fake_window_system.h"
+
+namespace {
+
+// The writer puts each text into its line as it is, so a text holds no CR or LF here.
+std::string nextText(std::string& rest) {
+    const std::size_t end = rest.find('\0');
+    std::string text = rest.substr(0, end);
+    rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzInput input(bytes, size);
+    const auto productRow = input.take<std::uint8_t>();
+    const auto flags = input.take<std::uint8_t>();
+    const int componentCount = input.take<std::uint8_t>() % 9;
+    const auto componentMask = input.take<std::uint8_t>();
+    std::string rest = input.rest();
+
+    kx7::test::FakeWindowSystem fake;
+    fake.messageBoxHandler = [](const kx7::test::ShownBox&) { return kx7::MBID_OK; };
+    const int index = fake.insertItem(kx7::CB_PRODUCT, kx7::LIT_END, nextText(rest));
+    fake.setItemHandle(kx7::CB_PRODUCT, index, productRow);
+    fake.control(kx7::CB_PRODUCT).items[index].selected = (flags & 1) != 0;
+    fake.control(kx7::EF_FILE_DIRECTORY).text = nextText(rest);
+    for (int i = 0; i < componentCount; ++i) {
+        const int item = fake.insertItem(kx7::LB_COMPONENTS, kx7::LIT_END, nextText(rest));
+        fake.control(kx7::LB_COMPONENTS).items[item].selected = (componentMask >> i) & 1;
+    }
+    fake.control(kx7::CK_UPDATE_CONFIG).checked = (flags & 2) != 0;
+    fake.control(kx7::CK_SAVE_BACKUP).checked = (flags & 4) != 0;
+
+    kx7::ResponsePath = "C:\\FUZZ\\RESPONSE.RSP";
+    kx7::StringStream stream;
+    KX7_FUZZ_CHECK(kx7::writeResponseFile(fake, stream));
+    KX7_FUZZ_CHECK(fake.boxes.empty());
+    KX7_FUZZ_CHECK(kx7::ResponsePath == "C:\\FUZZ\\RESPONSE.RSP");
+
+    const std::string& file = stream.bytes();
+    if ((flags & 1) == 0) {
+        KX7_FUZZ_CHECK(file.empty());
+        return 0;
+    }
+    KX7_FUZZ_CHECK(file.starts_with("* "));
+    KX7_FUZZ_CHECK(file.ends_with("\r\n"));
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\r') {
+            KX7_FUZZ_CHECK(i + 1 < file.size() && file[i + 1] == '\n');
+        } else if (file[i] == '\n') {
+            KX7_FUZZ_CHECK(i > 0 && file[i - 1] == '\r');
+        }
+    }
+    return 0;
+}
