@@ -42,6 +42,12 @@ if grep -q " $root/" /proc/self/mounts; then
 fi
 rm -rf --one-file-system "$root"
 
+# The tree shares this machine's network namespace, and with it the abstract sockets of X
+# displays: an X server of the host can stand in the way of the real-window tests.
+if grep -qa '@/tmp/.X11-unix/' /proc/net/unix; then
+    echo "note: X servers are running on this machine; a real-window test may meet one of them"
+fi
+
 start=$(date +%s)
 echo "== debootstrap --variant=minbase bookworm $root $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log_dir/kx7-debootstrap.log" 2>&1 ||
