@@ -29,14 +29,14 @@ cleanup() {
     done
     if [ "${KEEP_ROOT:-0}" != 1 ] && [ -d "$root" ]; then
         # Never remove a tree that still has something mounted inside it.
-        if ! grep -q " $root/" /proc/self/mounts; then
+        if ! grep -qE " $root(/| )" /proc/self/mounts; then
             rm -rf --one-file-system "$root"
         fi
     fi
 }
 trap cleanup EXIT
 
-if grep -q " $root/" /proc/self/mounts; then
+if grep -qE " $root(/| )" /proc/self/mounts; then
     echo "$root still has mounts; unmount them first" >&2
     exit 1
 fi
@@ -55,13 +55,16 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log_dir/kx7-debootst
 echo "   $(($(date +%s) - start)) s, $(chroot "$root" dpkg-query -W | wc -l) packages"
 
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-for fs in proc dev dev/pts; do
+# The tree's root is made a mount point of its own, as a machine's root is, so that tests
+# can make a private mount namespace inside it.
+for fs in . proc dev dev/pts; do
     case $fs in
+        .) mount --bind "$root" "$root" ;;
         proc) mount -t proc proc "$root/proc" ;;
         dev) mount --bind /dev "$root/dev" ;;
         dev/pts) mount --bind /dev/pts "$root/dev/pts" ;;
     esac
-    mounted+=("$root/$fs")
+    mounted+=("$root/${fs#.}")
 done
 
 # The committed state only: what a clone of the branch holds.
