@@ -4,7 +4,8 @@
 // table), a byte of flags (1: a product is selected, 2: CK_UPDATE_CONFIG, 4: CK_SAVE_BACKUP),
 // the number of component items (one byte, % 9) and the mask of the selected ones (one
 // byte); the rest holds the product's text, the directory field's text and the component
-// texts in turn, each ended by a NUL; CR and LF are dropped from them.
+// texts in turn, each ended by a NUL. The directory is typed into its field as a user would;
+// the item texts are the program's own, which hold no CR or LF, so those are dropped.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,15 @@
 
 namespace {
 
-// The writer puts each text into its line as it is, so a text holds no CR or LF here.
 std::string nextText(std::string& rest) {
     const std::size_t end = rest.find('\0');
     std::string text = rest.substr(0, end);
     rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
+    return text;
+}
+
+std::string itemText(std::string& rest) {
+    std::string text = nextText(rest);
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
 }
@@ -41,12 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     kx7::test::FakeWindowSystem fake;
     fake.messageBoxHandler = [](const kx7::test::ShownBox&) { return kx7::MBID_OK; };
-    const int index = fake.insertItem(kx7::CB_PRODUCT, kx7::LIT_END, nextText(rest));
+    const int index = fake.insertItem(kx7::CB_PRODUCT, kx7::LIT_END, itemText(rest));
     fake.setItemHandle(kx7::CB_PRODUCT, index, productRow);
     fake.control(kx7::CB_PRODUCT).items[index].selected = (flags & 1) != 0;
-    fake.control(kx7::EF_FILE_DIRECTORY).text = nextText(rest);
+    fake.control(kx7::EF_FILE_DIRECTORY).textLimit = 260;
+    fake.userType(kx7::EF_FILE_DIRECTORY, nextText(rest));
     for (int i = 0; i < componentCount; ++i) {
-        const int item = fake.insertItem(kx7::LB_COMPONENTS, kx7::LIT_END, nextText(rest));
+        const int item = fake.insertItem(kx7::LB_COMPONENTS, kx7::LIT_END, itemText(rest));
         fake.control(kx7::LB_COMPONENTS).items[item].selected = (componentMask >> i) & 1;
     }
     fake.control(kx7::CK_UPDATE_CONFIG).checked = (flags & 2) != 0;

@@ -100,6 +100,21 @@ QByteArray bytesOf(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A one-line field holds no line break: pasted text loses its CR and LF characters, which
+// would otherwise end the FILE line of the response file early.
+void dropLineBreaks(QLineEdit* field, const QString& text) {
+    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    if (std::none_of(text.begin(), text.end(), isBreak)) {
+        return;
+    }
+    const int cursor = field->cursorPosition();
+    const auto before = std::count_if(text.begin(), text.begin() + cursor, isBreak);
+    QString kept = text;
+    kept.removeIf(isBreak);
+    field->setText(kept);
+    field->setCursorPosition(cursor - static_cast<int>(before));
+}
+
 Qt::FocusPolicy focusPolicyFor(std::uint32_t style) {
     int policy = Qt::NoFocus;
     if (style & WS_TABSTOP) {
@@ -182,6 +197,8 @@ void QtDialogWindow::createControls() {
                 auto* field = new QLineEdit(this);
                 field->setMaxLength(DEFAULT_TEXT_LIMIT);
                 field->setText(text);
+                connect(field, &QLineEdit::textEdited, field,
+                        [field](const QString& edited) { dropLineBreaks(field, edited); });
                 widget = field;
                 break;
             }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -172,6 +173,20 @@ TEST_F(QtDialogWindowTest, SaveIsTheOnlyDefaultButtonAndHelpTakesNoFocusWhenClic
     QTest::mouseClick(help, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), dialog->control(EF_FILE_DIRECTORY));
     EXPECT_EQ(helpControls(), std::vector<ControlId>{EF_FILE_DIRECTORY});
+}
+
+// A line break pasted into the directory would end the FILE line early and add lines of its
+// own to the response file.
+TEST_F(QtDialogWindowTest, PastedLineBreaksDoNotReachTheDirectoryField) {
+    auto dialog = shownDialog();
+    auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
+    field->setMaxLength(260);
+    field->setFocus();
+    field->clear();
+    QApplication::clipboard()->setText("C:\\X\r\nCOMP              = Y\n\\Z");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\XCOMP              = Y\\Za");
 }
 
 TEST_F(QtDialogWindowTest, SortedInsertionPlacesByBytesAndHandlesStayWithTheirItems) {

@@ -186,7 +186,9 @@ void FakeWindowSystem::userSelect(ControlId id, int index) {
 
 void FakeWindowSystem::userType(ControlId id, const std::string& text) {
     Control& c = controls_.at(id);
-    c.text = text.substr(0, static_cast<std::size_t>(std::max(c.textLimit, 0)));
+    std::string typed = text;
+    std::erase_if(typed, [](char ch) { return ch == '\r' || ch == '\n'; });
+    c.text = typed.substr(0, static_cast<std::size_t>(std::max(c.textLimit, 0)));
     pump();
 }
 
