@@ -9,6 +9,7 @@
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
 #include "resources/text_resources.h"
+#include "tests/support/comma_locale.h"
 
 namespace kx7 {
 namespace {
@@ -194,14 +195,10 @@ TEST(ParameterCatalogue, ConversionsTruncateIntoThirtyTwoBits) {
 
 // The test runs once more under a comma-decimal locale (see tests/CMakeLists.txt).
 TEST(ParameterCatalogue, DescriptionsDoNotFollowTheUserLocale) {
-    const char* wanted = std::getenv("KX7_TEST_LOCALE");
-    if (!wanted) {
+    if (test::commaLocaleName() == nullptr) {
         GTEST_SKIP() << "runs under KX7_TEST_LOCALE";
     }
-    ASSERT_NE(std::setlocale(LC_ALL, wanted), nullptr) << wanted;
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    ASSERT_STREQ(probe, "1,5") << "the locale does not use a decimal comma";
+    ASSERT_TRUE(test::enterCommaLocale());
     for (std::uint32_t bit : {0x1u, 0x2u, 0x4u}) {
         EXPECT_EQ(catalogueLines(bit, "or"), publishedLines(bit));
     }

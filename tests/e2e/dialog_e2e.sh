@@ -17,35 +17,8 @@ readonly TITLE='^ORV KX7 Create Installation Response File$'
 readonly CAPTION='^KX7 Create Installation Response File$'
 readonly WAIT=15
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    [ -n "${KX7_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -window root "$shots/${prefix}failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# Waits until `command` succeeds, for at most WAIT seconds.
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + WAIT))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
+FAILURE_SHOT="$shots/${prefix}failure.png"
+source "$(dirname "$0")/../support/x_session.sh"
 
 # The visible windows titled like the regular expression, the program's dialog left out.
 windows_titled() {
@@ -68,16 +41,7 @@ type_text() { xdotool type --delay 40 -- "$1"; }
 same_bytes() { cmp -s "$1" "$2"; }
 
 mkdir -p "$shots" "$work/home" "$work/config" "$work/out"
-mkdir -m 700 "$work/run"
-
-# A display of our own: Xvfb picks a free number and reports it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_x_session
 
 # Options that Qt would act on are passed too: none of them may reach it.
 (

@@ -11,31 +11,9 @@ shots=$(realpath "$2")
 readonly TITLE='^ORV KX7 Create Installation Response File$'
 readonly WAIT=30
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+FAILURE_SHOT="$shots/installed-help-failure.png"
+source "$(dirname "$0")/../support/x_session.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$shots/installed-help-failure.png" 2>/dev/null || true
-    exit 1
-}
-wait_for() {
-    local what=$1 deadline=$((SECONDS + WAIT))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
 window_count() { xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | wc -l; }
 windows_at_least() { [ "$(window_count)" -ge "$1" ]; }
 
@@ -43,14 +21,7 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
 program="$work/stage/usr/bin/kx7resp"
 [ -L "$program" ] || fail "$program is not the installed link"
 
-mkdir -m 700 "$work/run"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_x_session
 
 # Started from elsewhere, so that only the program's own path can lead to the library.
 (cd / && unset QT_QPA_PLATFORM && exec env XDG_RUNTIME_DIR="$work/run" "$program") \

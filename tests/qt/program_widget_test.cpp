@@ -20,6 +20,7 @@
 #include "dialog/startup.h"
 #include "qt/qt_platform.h"
 #include "tests/qt/qt_test_support.h"
+#include "tests/support/comma_locale.h"
 
 // The whole program through its real widgets: start-up, the dialog procedure, the Save
 // command with Qt's file dialog and message boxes, help, and the end of the dialog.
@@ -296,15 +297,12 @@ TEST_F(ProgramTest, HelpKeyAndHelpButtonShowTheDialogPanel) {
 
 // Runs once more under a comma-decimal locale (see tests/CMakeLists.txt).
 TEST_F(ProgramTest, NumbersAreFormattedAsInTheCLocaleAfterStartUp) {
-    const char* wanted = std::getenv("KX7_TEST_LOCALE");
-    if (!wanted) {
+    if (test::commaLocaleName() == nullptr) {
         GTEST_SKIP() << "runs under KX7_TEST_LOCALE";
     }
-    ASSERT_NE(std::setlocale(LC_ALL, wanted), nullptr) << wanted;
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    ASSERT_STREQ(probe, "1,5") << "the locale does not use a decimal comma";
+    ASSERT_TRUE(test::enterCommaLocale());
     run([&] {
+        char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 1.5);
         EXPECT_STREQ(probe, "1.5");
     });

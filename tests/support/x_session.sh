@@ -1,0 +1,46 @@
+# Sourced by the real-window tests: a folder of their own, a display of their own with a
+# window manager, waiting with a time limit, and the end of everything they started.
+# Before sourcing, set WAIT (seconds) and FAILURE_SHOT (the screenshot taken on failure).
+# Processes added to `pids` are ended at exit, last first; `work` is removed unless
+# KX7_E2E_KEEP is set.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    [ -n "${KX7_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -window root "$FAILURE_SHOT" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until `command` succeeds, for at most WAIT seconds.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + WAIT))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# Xvfb on a free display number that it reports itself, and openbox on it; exports DISPLAY.
+start_x_session() {
+    mkdir -m 700 "$work/run"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for "the X server" test -s "$work/display"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
