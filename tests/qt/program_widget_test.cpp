@@ -59,14 +59,7 @@ void answerFileDialog(const QString& name, std::optional<QString> initialName = 
             if (initialName) {
                 EXPECT_EQ(dialog->selectedFiles().value(0), *initialName);
             }
-            if (name.isEmpty()) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
-                return;
-            }
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            edit->setText(name);
-            QTest::keyClick(edit, Qt::Key_Return);
+            test::typeIntoFileDialog(dialog, name);
         },
         isProgramDialog);
 }

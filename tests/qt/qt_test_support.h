@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +83,18 @@ inline void answerModal(const char* what, std::function<bool(QWidget*)> matches,
     });
     pendingAnswers().push_back({timer, settled, what});
     timer->start();
+}
+
+// Types name into Qt's own file dialog and accepts it, or cancels the dialog when name is empty.
+inline void typeIntoFileDialog(QFileDialog* dialog, const QString& name) {
+    if (name.isEmpty()) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+    }
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 }  // namespace kx7::test

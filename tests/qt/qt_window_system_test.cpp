@@ -551,14 +551,7 @@ class QtFileDialogTest : public QtDialogWindowTest {
                 EXPECT_EQ(fileDialog->acceptMode(), QFileDialog::AcceptSave);
                 EXPECT_TRUE(fileDialog->testOption(QFileDialog::DontConfirmOverwrite));
                 EXPECT_EQ(fileDialog->selectedFiles().value(0), expectedSelection);
-                if (name.isEmpty()) {
-                    QTest::keyClick(fileDialog, Qt::Key_Escape);
-                    return;
-                }
-                auto* edit = fileDialog->findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_NE(edit, nullptr);
-                edit->setText(name);
-                QTest::keyClick(edit, Qt::Key_Return);
+                test::typeIntoFileDialog(fileDialog, name);
             },
             isDialogWindow);
     }
