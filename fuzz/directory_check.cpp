@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dialog/dbcs.h"
+#include "response/dbcs.h"
 #include "dialog/directory_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"

@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "dialog/dbcs.h"
+#include "response/dbcs.h"
 #include "resources/help_tables.h"
 
 namespace kx7 {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialog/dbcs.h"
+#include "response/dbcs.h"
 
 namespace kx7 {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/dbcs.h"
+#include "response/dbcs.h"
 #include "dialog/directory_check.h"
 #include "tests/support/fake_window_system.h"
 
@@ -113,6 +113,15 @@ TEST(DirectoryCheck, OnlyTheFirst259CharactersAreChecked) {
     ASSERT_EQ(valid.size(), 259u);
     expectChecked({valid + "?", OK, SINGLE_BYTE});
     expectChecked({valid.substr(0, 258) + "??", NO, SINGLE_BYTE});
+}
+
+// A NUL would end the text for a check that stops at it, while the file would carry what
+// follows; no directory holds one.
+TEST(DirectoryCheck, ANulAnywhereRejects) {
+    using namespace std::string_literals;
+    expectChecked({"C:\\PENTAK\0\\..\\*?|<>"s, NO, SINGLE_BYTE});
+    expectChecked({"C:\\PENTAK\0"s, NO, SINGLE_BYTE});
+    expectChecked({"\0C:\\PENTAK"s, NO, SINGLE_BYTE});
 }
 
 TEST(DirectoryCheck, FocusMovesOnlyAfterTheBoxIsClosed) {

@@ -1,4 +1,4 @@
-#include "dialog/dbcs.h"
+#include "response/dbcs.h"
 
 #include <algorithm>
 #include <clocale>

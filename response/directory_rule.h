@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace kx7 {
+
+// Whether text is a fully qualified directory on a drive other than A or B: blanks at both
+// ends ignored, a letter, ":" and "\", then components of which none is empty or only blanks
+// and dots, and none of " / : * | < > ? after the drive. Characters are walked under the
+// lead-byte ranges in force (response/dbcs.h). A NUL anywhere rejects: no path holds one,
+// and the whole text, not the part before it, is what a response file would carry.
+// It does not cut the text: callers that read a field into a buffer cut it themselves.
+bool isFullyQualifiedDirectory(std::string_view text);
+
+}  // namespace kx7
