@@ -1,0 +1,130 @@
+#include "response/response_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "catalogue/parameters.h"
+#include "catalogue/products.h"
+#include "resources/text_resources.h"
+
+namespace kx7 {
+namespace {
+
+// Keywords are padded to this width, so the "=" of every keyword line stands in column 19.
+constexpr std::size_t KEYWORD_WIDTH = 18;
+constexpr std::string_view LINE_END = "\r\n";
+
+void appendPadded(std::string& out, std::string_view keyword) {
+    out.append(keyword);
+    if (keyword.size() < KEYWORD_WIDTH) {
+        out.append(KEYWORD_WIDTH - keyword.size(), ' ');
+    }
+}
+
+// A text from the user or the resources, with each "\n" written as CR LF.
+void appendText(std::string& out, std::string_view text) {
+    for (std::size_t at = 0;;) {
+        const std::size_t lineEnd = text.find('\n', at);
+        if (lineEnd == std::string_view::npos) {
+            out.append(text.substr(at));
+            return;
+        }
+        out.append(text.substr(at, lineEnd - at)).append(LINE_END);
+        at = lineEnd + 1;
+    }
+}
+
+void appendKeywordLine(std::string& out, std::string_view keyword, std::string_view value) {
+    appendPadded(out, keyword);
+    out.append("= ");
+    appendText(out, value);
+    out.append(LINE_END);
+}
+
+const ProductEntry& productRow(std::uint32_t row) {
+    return ProductTable[row < PRODUCT_COUNT ? row : PRODUCT_COUNT];
+}
+
+// The parameter lines of one product depend on nothing but the product and orWord, and a
+// batch writes the same few again and again: each thread keeps those of the last orWord.
+class ParameterBlocks {
+  public:
+    const std::string& of(std::uint32_t row, std::string_view orWord) {
+        if (orWord != orWord_) {
+            orWord_.assign(orWord);
+            filled_.fill(false);
+        }
+        const std::size_t index = row < PRODUCT_COUNT ? row : PRODUCT_COUNT;
+        if (!filled_[index]) {
+            compose(blocks_[index], productRow(row).bit, orWord);
+            filled_[index] = true;
+        }
+        return blocks_[index];
+    }
+
+  private:
+    static void compose(std::string& out, std::uint32_t productBit, std::string_view orWord) {
+        out.clear();
+        std::string line;
+        for (const ParameterEntry& row : ParameterCatalogue) {
+            if (row.name == nullptr) {
+                break;
+            }
+            if (!appliesToProduct(row, productBit)) {
+                continue;
+            }
+            line.assign("*");
+            appendPadded(line, row.name);
+            line.append("= ");
+            appendRangeDescription(line, row, orWord);
+            appendText(out, line);
+        }
+    }
+
+    std::string orWord_;
+    std::array<bool, PRODUCT_COUNT + 1> filled_{};
+    std::array<std::string, PRODUCT_COUNT + 1> blocks_;
+};
+
+}  // namespace
+
+std::string_view directoryValue(std::string_view directory) {
+    if (!directory.empty() && directory.back() == '\\') {
+        directory.remove_suffix(1);
+    }
+    directory.remove_prefix(std::min(directory.find_first_not_of(' '), directory.size()));
+    return directory;
+}
+
+void appendResponseFile(std::string& out, const ResponseChoices& choices,
+                        std::string_view orWord) {
+    thread_local ParameterBlocks parameterBlocks;
+
+    out.append("* ");
+    appendText(out, choices.productText);
+    out.append(LINE_END).append(LINE_END);
+    if (!choices.directory.empty()) {
+        appendKeywordLine(out, "FILE", directoryValue(choices.directory));
+    }
+    const ProductEntry& product = productRow(choices.productRow);
+    appendKeywordLine(out, "COMP",
+                      loadText(stringTable(), static_cast<ResourceId>(product.componentIdStringId),
+                               TEXT_BUFFER));
+    for (const std::string& component : choices.components) {
+        appendKeywordLine(out, "COMP", component);
+    }
+    appendKeywordLine(out, "OVERWRITE", "YES");
+    appendKeywordLine(out, "CFGUPDATE", choices.updateConfig ? "AUTO" : "MANUAL");
+    appendKeywordLine(out, "SAVEBACKUP", choices.saveBackup ? "YES" : "NO");
+    out.append(LINE_END);
+    out.append(parameterBlocks.of(choices.productRow, orWord));
+}
+
+std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord) {
+    std::string out;
+    out.reserve(4096);
+    appendResponseFile(out, choices, orWord);
+    return out;
+}
+
+}  // namespace kx7

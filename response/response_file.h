@@ -1,0 +1,42 @@
+#pragma once
+
+// The response file as bytes, composed from a plain value of the user's choices and the
+// catalogue alone. No window, no message, no file: the dialog and the command-line tool both
+// call this, so the two cannot write different files for the same choices.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx7 {
+
+struct ResponseChoices {
+    // The product's row in ProductTable; a row outside the table reads as its closing row:
+    // an empty component identifier and no parameter lines.
+    std::uint32_t productRow = 0;
+    std::string productText;              // as the product list shows it
+    std::string directory;                // the directory text as typed; empty: no FILE line
+    std::vector<std::string> components;  // the selected components' texts, in list order
+    bool updateConfig = true;
+    bool saveBackup = false;
+
+    bool operator==(const ResponseChoices&) const = default;
+};
+
+// The whole file: the header, the keyword lines and one comment line for each parameter
+// that applies to the product, every line ended by CR LF. A "\n" inside a text becomes
+// CR LF too, as a stream in text mode would write it; nothing else is changed or checked
+// (the directory rule is the caller's). orWord stands between alternatives in the
+// parameters' descriptions.
+std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord);
+
+// The same bytes, appended to out.
+void appendResponseFile(std::string& out, const ResponseChoices& choices,
+                        std::string_view orWord);
+
+// The value of the FILE line for a directory text: one final backslash dropped, then the
+// leading blanks; trailing blanks stay.
+std::string_view directoryValue(std::string_view directory);
+
+}  // namespace kx7
