@@ -88,53 +88,22 @@ void ignoreFileSizeSignal() {
 }
 #endif
 
-class FileStream : public TextStream {
-  public:
-    explicit FileStream(int fd) : fd_(fd) {}
-    ~FileStream() override {
-        if (fd_ >= 0) {
-            closeFile(fd_);
+bool writeAll(int fd, std::string_view bytes) {
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const long written = writeSome(fd, next, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
         }
-    }
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
-
-  protected:
-    bool writeBytes(std::string_view bytes) override {
-        pending_.append(bytes);
-        return true;
-    }
-
-    bool finish() override {
-        bool ok = writeAll();
-        pending_.clear();
-        const int fd = std::exchange(fd_, -1);
-        // The file is closed whatever happened before; some file systems report a failed
-        // write only here.
-        return closeFile(fd) == 0 && ok;
-    }
-
-  private:
-    bool writeAll() {
-        const char* next = pending_.data();
-        std::size_t left = pending_.size();
-        while (left > 0) {
-            const long written = writeSome(fd_, next, left);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                return false;
-            }
-            next += written;
-            left -= static_cast<std::size_t>(written);
+        if (written <= 0) {
+            return false;
         }
-        return true;
+        next += written;
+        left -= static_cast<std::size_t>(written);
     }
-
-    int fd_;
-    std::string pending_;
-};
+    return true;
+}
 
 }  // namespace
 
@@ -151,13 +120,15 @@ bool makeWritable(const std::string& path) {
     return statPath(path, record) == 0 && addOwnerWrite(path, record) == 0;
 }
 
-std::unique_ptr<TextStream> openForWriting(const std::string& path) {
+bool replaceFileContent(const std::string& path, std::string_view bytes) {
     ignoreFileSizeSignal();
     const int fd = openTruncated(path);
     if (fd < 0) {
-        return nullptr;
+        return false;
     }
-    return std::make_unique<FileStream>(fd);
+    const bool written = writeAll(fd, bytes);
+    // Some file systems report a failed write only at the close.
+    return closeFile(fd) == 0 && written;
 }
 
 }  // namespace kx7

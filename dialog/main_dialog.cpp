@@ -35,27 +35,12 @@ bool productChanged(DialogWindow& dialog, const ControlNotify& notify) {
     if (notify.control != CB_PRODUCT || notify.code != CBN_LBSELECT) {
         return true;
     }
+    // The answer is the control's 16-bit index, so "none" is compared at that width.
     int index = dialog.querySelection(CB_PRODUCT, LIT_FIRST);
     if (static_cast<std::int16_t>(index) == LIT_NONE) {
         return true;
     }
     FillComponentList(dialog, dialog.queryItemHandle(CB_PRODUCT, index));
-    return true;
-}
-
-bool command(DialogWindow& dialog, const Command& command) {
-    switch (command.id) {
-        case PB_SAVE:
-            if (checkFileDirectory(dialog) == 0) {
-                runSaveCommand(dialog);
-            }
-            break;
-        case PB_EXIT:
-            dialog.post(Close{});
-            break;
-        default:  // the cancel command too: only Close ends the dialog
-            break;
-    }
     return true;
 }
 
@@ -76,7 +61,27 @@ void FillComponentList(DialogWindow& dialog, std::uint32_t row) {
     }
 }
 
-bool mainDialogProcedure(DialogWindow& dialog, const DialogMessage& message) {
+bool MainDialog::command(DialogWindow& dialog, const Command& command) {
+    if (exiting_) {
+        return true;
+    }
+    switch (command.id) {
+        case PB_SAVE:
+            if (checkFileDirectory(dialog) == DIRECTORY_ACCEPTED) {
+                saveCommand_.run(dialog);
+            }
+            break;
+        case PB_EXIT:
+            exiting_ = true;
+            dialog.post(Close{});
+            break;
+        default:  // the cancel command too: only Close ends the dialog
+            break;
+    }
+    return true;
+}
+
+bool MainDialog::procedure(DialogWindow& dialog, const DialogMessage& message) {
     if (std::holds_alternative<InitDialog>(message)) {
         return initialise(dialog);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dialog/response_path.h"
 #include "resources/text_resources.h"
 
 namespace kx7 {
@@ -31,15 +30,14 @@ std::string composeSaveFailedText(std::string_view loaded, std::string_view file
 }
 
 std::int16_t showMessage(Desktop& desktop, Owner owner, ResourceId messageId, std::uint16_t style,
-                         bool alarm) {
+                         bool alarm, std::string_view fileName) {
     std::string text = desktop.loadMessage(messageId, TEXT_BUFFER);
     if (text.empty()) {
         desktop.alarm();
         return -1;
     }
-    // The file name is not cut: the whole name is shown however long it is.
     if (messageId == MSG_SAVE_FAILED) {
-        text = composeSaveFailedText(text, ResponsePath);
+        text = composeSaveFailedText(text, fileName);
     }
     if (alarm) {
         desktop.alarm();

@@ -2,9 +2,8 @@
 
 #include "dialog/file_system.h"
 #include "dialog/message_presenter.h"
-#include "dialog/response_path.h"
+#include "dialog/response_choices.h"
 #include "resources/text_resources.h"
-#include "response/response_writer.h"
 
 namespace kx7 {
 namespace {
@@ -12,55 +11,52 @@ namespace {
 constexpr std::uint32_t FILE_DIALOG_FLAGS = FDS_CENTER | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
 static_assert(FILE_DIALOG_FLAGS == 0xA01);
 
-void reportSaveFailed(DialogWindow& dialog) {
-    showMessage(dialog.desktop(), HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false);
-}
-
 }  // namespace
 
-bool chooseResponsePath(DialogWindow& dialog) {
+bool writeResponseFile(DialogWindow& dialog, const std::string& path) {
+    std::string bytes;
+    if (const std::optional<ResponseChoices> choices = readResponseChoices(dialog)) {
+        bytes = composeResponseFile(*choices, dialog.desktop().loadString(IDS_OR, OR_BUFFER));
+    }
+    if (replaceFileContent(path, bytes)) {
+        return true;
+    }
+    showMessage(dialog.desktop(), HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, path);
+    return false;
+}
+
+bool SaveCommand::chooseResponsePath(DialogWindow& dialog) {
     FileDialogRequest request{FILE_DIALOG_FLAGS,
-                              dialog.desktop().loadString(IDS_TITLE, TEXT_BUFFER), ResponsePath};
+                              dialog.desktop().loadString(IDS_TITLE, TEXT_BUFFER), responsePath_};
     std::optional<std::string> chosen = dialog.fileDialog(request);
     if (!chosen) {
         return false;
     }
-    ResponsePath = std::move(*chosen);
+    responsePath_ = std::move(*chosen);
     return true;
 }
 
-void runSaveCommand(DialogWindow& dialog) {
+void SaveCommand::run(DialogWindow& dialog) {
     bool proceed = false;
     while (!proceed) {
         if (!chooseResponsePath(dialog)) {
             return;
         }
-        const std::optional<FileStatus> status = queryFileStatus(ResponsePath);
+        const std::optional<FileStatus> status = queryFileStatus(responsePath_);
         if (!status || status->directory) {
-            // A directory is not asked about: the open below fails and names it.
+            // A directory is not asked about: the write below fails and names it.
             proceed = true;
         } else if (showMessage(dialog.desktop(), HWND_DESKTOP, MSG_CONFIRM_OVERWRITE,
                                QUESTION_STYLE, false) == MBID_YES) {
             proceed = true;
             if (!status->writable) {
-                // When this fails, the open fails too and reports the file.
-                makeWritable(ResponsePath);
+                // When this fails, the write fails too and reports the file.
+                makeWritable(responsePath_);
             }
         }
     }
-
-    std::unique_ptr<TextStream> stream = openForWriting(ResponsePath);
-    if (!stream) {
-        reportSaveFailed(dialog);
-        ResponsePath.clear();
-        return;
-    }
-    // The writer reports its own failures, and then the close is not reported again.
-    const bool writerReported = !writeResponseFile(dialog, *stream);
-    if (!stream->close() && !writerReported) {
-        reportSaveFailed(dialog);
-    }
-    ResponsePath.clear();
+    writeResponseFile(dialog, responsePath_);
+    responsePath_.clear();
 }
 
 }  // namespace kx7

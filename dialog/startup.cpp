@@ -27,11 +27,11 @@ int runProgram(Platform& platform) {
 
     const std::string HelpLibraryPath = helpLibraryPathFor(platform.executablePath());
     const std::string helpWindowTitle = desktop.loadString(IDS_TITLE, TEXT_BUFFER);
-    const bool haveHelp =
-        platform.createHelpInstance({HELP_TABLE_MAIN, helpWindowTitle, HelpLibraryPath, false});
+    const bool haveHelp = platform.createHelpInstance({helpWindowTitle, HelpLibraryPath});
 
-    platform.loadDialog(mainDialogProcedure);
-    platform.addSwitchEntry({true, true, ""});
+    MainDialog mainDialog;
+    platform.loadDialog(mainDialog.procedure());
+    platform.addSwitchEntry({true, ""});
     if (haveHelp) {
         platform.associateHelpInstance();
     }

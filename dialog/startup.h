@@ -7,18 +7,16 @@
 
 namespace kx7 {
 
-// What start-up gives the help instance.
+// What start-up gives the help instance; the help tables are the program's own
+// (resources/help_tables.h) and panel numbers are never shown.
 struct HelpInit {
-    ResourceId helpTable;     // HELP_TABLE_MAIN
     std::string windowTitle;  // string 400 whole
     std::string libraryPath;  // HelpLibraryPath
-    bool showPanelIds = false;
 };
 
 // The dialog's entry in the shell's window list.
 struct SwitchEntry {
     bool visible;
-    bool jumpable;
     std::string title;  // empty: the shell takes the window's own title
 };
 

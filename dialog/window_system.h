@@ -5,6 +5,7 @@
 // The Qt layer implements it for the real program, an in-memory layer for the tests.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,7 +14,8 @@
 
 namespace kx7 {
 
-// Positions and answers of the list and combobox controls.
+// Positions and answers of the list and combobox controls. They are the platform's 16-bit
+// values; an answer read back through a wider type is compared as a 16-bit value.
 inline constexpr int LIT_END = -1;
 inline constexpr int LIT_SORTASCENDING = -2;
 inline constexpr int LIT_FIRST = -1;
@@ -70,10 +72,9 @@ struct ControlNotify {
     ControlId control;
     std::uint16_t code;
 };
-enum class CommandSource { PushButton, Keyboard, Other };
+// Where a command came from is not carried: a click and the Enter key act alike.
 struct Command {
     std::uint16_t id;
-    CommandSource source;
 };
 struct Close {};
 struct Help {
@@ -138,6 +139,6 @@ class DialogWindow {
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
 };
 
-using DialogProcedure = bool (*)(DialogWindow& dialog, const DialogMessage& message);
+using DialogProcedure = std::function<bool(DialogWindow& dialog, const DialogMessage& message)>;
 
 }  // namespace kx7

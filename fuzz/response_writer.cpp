@@ -1,4 +1,5 @@
-// The response file writer over any choices and any control texts.
+// The response file over any choices and any control texts: the controls are read into the
+// choices as the dialog reads them, and the choices composed into bytes.
 //
 // Input: the product's row as its item handle (one byte; 7 and above lie outside the
 // table), a byte of flags (1: a product is selected, 2: CK_UPDATE_CONFIG, 4: CK_SAVE_BACKUP),
@@ -9,14 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "dialog/response_path.h"
+#include "dialog/response_choices.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "resources/kx7resp.h"
-#include "response/response_writer.h"
-#include "response/text_stream.h"
+#include "response/response_file.h"
 #include "tests/support/fake_window_system.h"
 
 namespace {
@@ -58,17 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fake.control(kx7::CK_UPDATE_CONFIG).checked = (flags & 2) != 0;
     fake.control(kx7::CK_SAVE_BACKUP).checked = (flags & 4) != 0;
 
-    kx7::ResponsePath = "C:\\FUZZ\\RESPONSE.RSP";
-    kx7::StringStream stream;
-    KX7_FUZZ_CHECK(kx7::writeResponseFile(fake, stream));
+    const std::optional<kx7::ResponseChoices> choices = kx7::readResponseChoices(fake);
     KX7_FUZZ_CHECK(fake.boxes.empty());
-    KX7_FUZZ_CHECK(kx7::ResponsePath == "C:\\FUZZ\\RESPONSE.RSP");
-
-    const std::string& file = stream.bytes();
     if ((flags & 1) == 0) {
-        KX7_FUZZ_CHECK(file.empty());
+        KX7_FUZZ_CHECK(!choices);
         return 0;
     }
+    KX7_FUZZ_CHECK(choices.has_value());
+    const std::string file = kx7::composeResponseFile(*choices, "or");
     KX7_FUZZ_CHECK(file.starts_with("* "));
     KX7_FUZZ_CHECK(file.ends_with("\r\n"));
     for (std::size_t i = 0; i < file.size(); ++i) {

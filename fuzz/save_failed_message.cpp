@@ -10,7 +10,6 @@
 #include <string>
 
 #include "dialog/message_presenter.h"
-#include "dialog/response_path.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "resources/kx7resp.h"
@@ -33,14 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string message = input.text(input.take<std::uint8_t>() % kx7::TEXT_BUFFER);
     const std::string fileName = input.rest();
 
-    kx7::ResponsePath = fileName;
     kx7::test::FakeWindowSystem fake;
     fake.messageBoxHandler = [](const kx7::test::ShownBox&) { return kx7::MBID_OK; };
-    kx7::showMessage(fake, kx7::HWND_DESKTOP, kx7::MSG_SAVE_FAILED, kx7::ERROR_STYLE, false);
+    kx7::showMessage(fake, kx7::HWND_DESKTOP, kx7::MSG_SAVE_FAILED, kx7::ERROR_STYLE, false,
+                     fileName);
     KX7_FUZZ_CHECK(fake.boxes.size() == 1);
     KX7_FUZZ_CHECK(fake.boxes[0].text == HEAD + fileName + TAIL);
-    KX7_FUZZ_CHECK(kx7::ResponsePath == fileName);
-    kx7::ResponsePath.clear();
 
     const std::string composed = kx7::composeSaveFailedText(message, fileName);
     KX7_FUZZ_CHECK(composed.size() <= message.size() + fileName.size());

@@ -149,7 +149,7 @@ QVariant itemData(QWidget* widget, int index, int role) {
 }  // namespace
 
 QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWidget* parent)
-    : QDialog(parent), desktop_(desktop), procedure_(procedure) {
+    : QDialog(parent), desktop_(desktop), procedure_(std::move(procedure)) {
     setWindowTitle(QString::fromLocal8Bit(DialogFrame.text));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -215,7 +215,7 @@ void QtDialogWindow::createControls() {
                             [this] { dispatch(Help{focusedControl()}); });
                 } else {
                     connect(button, &QPushButton::clicked, this, [this, id = item.id] {
-                        dispatch(Command{id, CommandSource::PushButton});
+                        dispatch(Command{id});
                     });
                 }
                 widget = button;
@@ -485,7 +485,7 @@ std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& r
 }
 
 void QtDialogWindow::reject() {
-    dispatch(Command{DID_CANCEL, CommandSource::Keyboard});
+    dispatch(Command{DID_CANCEL});
 }
 
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
@@ -495,7 +495,7 @@ void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
             QWidget* button = control(item.id);
             if ((item.style & BS_DEFAULT) && button != nullptr && button->isVisible()) {
                 if (button->isEnabled()) {
-                    dispatch(Command{item.id, CommandSource::Keyboard});
+                    dispatch(Command{item.id});
                 }
                 return;
             }

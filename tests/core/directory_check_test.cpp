@@ -5,7 +5,7 @@
 
 #include "response/dbcs.h"
 #include "dialog/directory_check.h"
-#include "tests/support/fake_window_system.h"
+#include "tests/support/call_sequence.h"
 
 namespace kx7 {
 namespace {
@@ -38,22 +38,22 @@ void expectChecked(const Row& row) {
     EXPECT_EQ(checkFileDirectory(window), row.expected);
 
     EXPECT_EQ(window.control(EF_FILE_DIRECTORY).text, row.text);
-    std::vector<Call> seen;
-    for (const Call& call : window.calls) {
-        if (call.what != "WinLoadMessage" && call.what != "WinLoadString") {
-            seen.push_back(call);
-        }
-    }
-    // via        target             what                   args
+    // clang-format off
+    // via        target             what                   args                 marks
     std::vector<Call> expected = {
         {Via::Call, EF_FILE_DIRECTORY, "WinQueryDlgItemText", "260"},
     };
+    const std::vector<Call> rejected = {
+        {Via::Call, 0,                 "WinLoadMessage",      "",                  test::ANY_ARGS | test::OPTIONAL_CALL},
+        {Via::Call, 0,                 "WinLoadString",       "",                  test::ANY_ARGS | test::OPTIONAL_CALL},
+        {Via::Call, 0,                 "WinMessageBox",       std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
+        {Via::Call, EF_FILE_DIRECTORY, "WinSetFocus",         ""},
+    };
+    // clang-format on
     if (row.expected == DIRECTORY_REJECTED) {
-        expected.push_back(
-            {Via::Call, 0, "WinMessageBox", std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT});
-        expected.push_back({Via::Call, EF_FILE_DIRECTORY, "WinSetFocus", ""});
+        expected.insert(expected.end(), rejected.begin(), rejected.end());
     }
-    EXPECT_TRUE(test::sameCalls(expected, seen));
+    EXPECT_TRUE(test::sameCalls(expected, window.calls));
     setLeadByteRanges({});
 }
 

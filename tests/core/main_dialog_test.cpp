@@ -6,8 +6,7 @@
 #include <sstream>
 
 #include "dialog/main_dialog.h"
-#include "dialog/response_path.h"
-#include "tests/support/fake_window_system.h"
+#include "tests/support/call_sequence.h"
 
 namespace kx7::test {
 namespace {
@@ -17,14 +16,17 @@ constexpr std::uint16_t DESKTOP = 0;
 class MainDialogTest : public ::testing::Test {
   protected:
     void start() {
-        fake.load(mainDialogProcedure);
+        fake.load(dialog.procedure());
         fake.pump();
     }
+    bool send(const DialogMessage& message) { return dialog.procedure(fake, message); }
+
     FakeWindowSystem fake;
+    MainDialog dialog;
 };
 
 TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessages) {
-    fake.load(mainDialogProcedure);
+    fake.load(dialog.procedure());
     // Sorted insertion moves earlier items, so each handle is set at the index just answered.
     const std::vector<Call> expected = {
         {Via::Dispatch, DLG_RESPONSE, "WM_INITDLG", ""},
@@ -114,14 +116,14 @@ TEST_F(MainDialogTest, ARefusedProductIsSkippedAndTheRestKeepTheirRows) {
 TEST_F(MainDialogTest, OnlyProductSelectionsChangeTheComponentList) {
     start();
     fake.calls.clear();
-    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{LB_COMPONENTS, CBN_LBSELECT}));
-    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{CB_PRODUCT, 1}));
+    EXPECT_TRUE(send(ControlNotify{LB_COMPONENTS, CBN_LBSELECT}));
+    EXPECT_TRUE(send(ControlNotify{CB_PRODUCT, 1}));
     EXPECT_TRUE(fake.calls.empty());
 
     for (auto& item : fake.control(CB_PRODUCT).items) {
         item.selected = false;
     }
-    EXPECT_TRUE(mainDialogProcedure(fake, ControlNotify{CB_PRODUCT, CBN_LBSELECT}));
+    EXPECT_TRUE(send(ControlNotify{CB_PRODUCT, CBN_LBSELECT}));
     EXPECT_EQ(fake.itemTexts(LB_COMPONENTS).size(), 2u)
         << "nothing selected leaves the list as it was";
 }
@@ -130,7 +132,7 @@ TEST_F(MainDialogTest, CommandsOtherThanSaveAndExitDoNothingAndCancelDoesNotClos
     start();
     fake.calls.clear();
     for (std::uint16_t id : {DID_OK, DID_CANCEL, PB_HELP, std::uint16_t{9999}}) {
-        EXPECT_TRUE(mainDialogProcedure(fake, Command{id, CommandSource::Keyboard}));
+        EXPECT_TRUE(send(Command{id}));
     }
     fake.pump();
     EXPECT_TRUE(fake.calls.empty());
@@ -150,6 +152,24 @@ TEST_F(MainDialogTest, ExitPostsCloseWhichTheDefaultProcedureEnds) {
     EXPECT_TRUE(sameCalls(expected, fake.calls));
     EXPECT_TRUE(fake.ended());
     EXPECT_TRUE(fake.boxes.empty());
+}
+
+// Enter pressed at once after Exit reaches the procedure before the posted close does: the
+// window is going away, so it must not start a save.
+TEST_F(MainDialogTest, NoCommandIsTakenOnceExitHasBeenPressed) {
+    start();
+    fake.calls.clear();
+    EXPECT_TRUE(send(Command{PB_EXIT}));
+    EXPECT_TRUE(send(Command{PB_SAVE}));
+    EXPECT_TRUE(send(Command{PB_EXIT}));
+    fake.pump();
+    const std::vector<Call> expected = {
+        {Via::Post, DLG_RESPONSE, "WM_CLOSE", ""},
+        {Via::Dispatch, DLG_RESPONSE, "WM_CLOSE", ""},
+        {Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"},
+    };
+    EXPECT_TRUE(sameCalls(expected, fake.calls));
+    EXPECT_TRUE(fake.fileDialogs.empty());
 }
 
 TEST_F(MainDialogTest, HelpGoesToTheDefaultProcedure) {
@@ -178,12 +198,11 @@ TEST_F(MainDialogTest, SaveThroughTheProcedureWritesTheChosenFileAndKeepsEveryCh
     std::string dir = std::filesystem::temp_directory_path() / "kx7dlgXXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string file = dir + "/console.rsp";
-    ResponsePath.clear();
     start();
     fake.userSelect(LB_COMPONENTS, 1);
     fake.userSelect(LB_COMPONENTS, 0);
     fake.fileDialogAnswers = {file};
-    fake.userCommand(PB_SAVE, CommandSource::Keyboard);
+    fake.userCommand(PB_SAVE);
 
     std::ifstream written(file, std::ios::binary);
     std::ifstream golden(KX7_TEST_DATA_DIR "/console-example.rsp", std::ios::binary);
@@ -192,7 +211,7 @@ TEST_F(MainDialogTest, SaveThroughTheProcedureWritesTheChosenFileAndKeepsEveryCh
     goldenBytes << golden.rdbuf();
     EXPECT_EQ(writtenBytes.str(), goldenBytes.str());
     EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_TRUE(ResponsePath.empty());
+    EXPECT_TRUE(dialog.saveCommand().responsePath().empty());
     EXPECT_EQ(fake.selectedIndexes(LB_COMPONENTS), (std::vector<int>{0, 1}));
     EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
     EXPECT_FALSE(fake.ended());

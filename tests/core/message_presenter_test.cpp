@@ -3,8 +3,7 @@
 #include <string>
 
 #include "dialog/message_presenter.h"
-#include "dialog/response_path.h"
-#include "tests/support/fake_window_system.h"
+#include "tests/support/call_sequence.h"
 
 namespace kx7 {
 namespace {
@@ -20,9 +19,6 @@ constexpr const char* SAVE_FAILED_TAIL = ". Try a different name.";
 
 class ShowMessage : public ::testing::Test {
   protected:
-    void SetUp() override { ResponsePath.clear(); }
-    void TearDown() override { ResponsePath.clear(); }
-
     test::FakeWindowSystem fake;
 };
 
@@ -84,21 +80,19 @@ TEST_F(ShowMessage, SaveFailedShowsTheWholeFileNameUnchanged) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        ResponsePath = c.name;
         fake.messageBoxAnswers = {MBID_OK};
-        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false), MBID_OK);
+        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, c.name),
+                  MBID_OK);
         EXPECT_EQ(fake.boxes.back().text, SAVE_FAILED_HEAD + c.name + SAVE_FAILED_TAIL);
         EXPECT_EQ(fake.boxes.back().text.size(), c.length) << c.name;
-        EXPECT_EQ(ResponsePath, c.name) << "showing the message leaves the name alone";
     }
 }
 
 TEST_F(ShowMessage, AOneInTheMessageHeadSplitsTheTextThere) {
     fake.messageOverrides[MSG_SAVE_FAILED] =
         "VPQ0001E: Error saving file %1. Try a different name.";
-    ResponsePath = "C:\\X.RSP";
     fake.messageBoxAnswers = {MBID_OK};
-    showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false);
+    showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, "C:\\X.RSP");
     EXPECT_EQ(fake.boxes.back().text, "VPQ000C:\\X.RSPE: Error saving file ");
 }
 

@@ -15,11 +15,26 @@ std::string golden(const char* name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The lines of a file that ends in CR LF, without their line ends.
+std::vector<std::string> lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "the file ends in CR LF";
+        out.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
 const ResponseChoices CONSOLE_EXAMPLE{
     3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++", "++GuideComp++"}, true, false};
 
 TEST(ComposeResponseFile, GivesTheGoldenFilesByteForByte) {
-    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), golden("console-example.rsp"));
+    const std::string console = golden("console-example.rsp");
+    ASSERT_EQ(console.size(), 914u);
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), console);
+
     const ResponseChoices hub{0,
                               "++HubProd++",
                               "C:\\PENTAK",
@@ -28,7 +43,126 @@ TEST(ComposeResponseFile, GivesTheGoldenFilesByteForByte) {
                                "++CodeSetCComp++", "++CodeSetDComp++"},
                               true,
                               false};
-    EXPECT_EQ(composeResponseFile(hub, "or"), golden("hub-everything.rsp"));
+    const std::string everything = golden("hub-everything.rsp");
+    ASSERT_EQ(lines(everything).size(), 93u);
+    EXPECT_EQ(composeResponseFile(hub, "or"), everything);
+
+    std::string appended = "kept";
+    appendResponseFile(appended, CONSOLE_EXAMPLE, "or");
+    EXPECT_EQ(appended, "kept" + console);
+}
+
+TEST(ComposeResponseFile, KeywordLinesFollowTheChoices) {
+    struct Row {
+        const char* name;
+        ResponseChoices choices;
+        std::vector<std::string> keywordLines;  // up to the empty line before the parameters
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"no component",
+         {3, "++ConsoleProd++", "C:\\PENTAK", {}, true, false},
+         {"* ++ConsoleProd++",
+          "",
+          "FILE              = C:\\PENTAK",
+          "COMP              = ++ConsoleComp++",
+          "OVERWRITE         = YES",
+          "CFGUPDATE         = AUTO",
+          "SAVEBACKUP        = NO",
+          ""}},
+        {"components as given; options reversed",
+         {0, "++HubProd++", "D:\\HUB", {"++GaugeComp++", "++DeskComp++", "++CodeSetAComp++"}, false, true},
+         {"* ++HubProd++",
+          "",
+          "FILE              = D:\\HUB",
+          "COMP              = ++HubComp++",
+          "COMP              = ++GaugeComp++",
+          "COMP              = ++DeskComp++",
+          "COMP              = ++CodeSetAComp++",
+          "OVERWRITE         = YES",
+          "CFGUPDATE         = MANUAL",
+          "SAVEBACKUP        = YES",
+          ""}},
+        {"no directory: the product's COMP follows the empty line",
+         {6, "++ReachProd++", "", {}, true, false},
+         {"* ++ReachProd++",
+          "",
+          "COMP              = ++ReachComp++",
+          "OVERWRITE         = YES",
+          "CFGUPDATE         = AUTO",
+          "SAVEBACKUP        = NO",
+          ""}},
+        {"a row outside the table: no component identifier",
+         {99, "++ConsoleProd++", "C:\\PENTAK", {}, true, false},
+         {"* ++ConsoleProd++",
+          "",
+          "FILE              = C:\\PENTAK",
+          "COMP              = ",
+          "OVERWRITE         = YES",
+          "CFGUPDATE         = AUTO",
+          "SAVEBACKUP        = NO",
+          ""}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> written = lines(composeResponseFile(row.choices, "or"));
+        ASSERT_GE(written.size(), row.keywordLines.size());
+        EXPECT_EQ(std::vector<std::string>(written.begin(),
+                                           written.begin() +
+                                               static_cast<std::ptrdiff_t>(row.keywordLines.size())),
+                  row.keywordLines);
+        for (std::size_t i = row.keywordLines.size(); i < written.size(); ++i) {
+            EXPECT_EQ(written[i].substr(0, 1), "*") << "parameter lines are comments";
+        }
+        if (row.choices.productRow > 6) {
+            EXPECT_EQ(written.size(), row.keywordLines.size()) << "and no parameter";
+        }
+    }
+}
+
+TEST(ComposeResponseFile, DirectoryValue) {
+    struct Row {
+        std::string directory;
+        std::string fileLine;  // empty: no FILE line
+    };
+    // clang-format off
+    //  directory text              FILE line
+    const Row rows[] = {
+        {"C:\\PENTAK",              "FILE              = C:\\PENTAK"},
+        {"   C:\\PENTAK  ",         "FILE              = C:\\PENTAK  "},
+        {"C:\\PENTAK\\",            "FILE              = C:\\PENTAK"},
+        {"C:\\PENTAK\\\\",          "FILE              = C:\\PENTAK\\"},
+        {"C:\\PENTAK\\ ",           "FILE              = C:\\PENTAK\\ "},
+        {"  C:\\",                  "FILE              = C:"},
+        {"",                        ""},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        const std::vector<std::string> written =
+            lines(composeResponseFile({3, "++ConsoleProd++", row.directory, {}, true, false}, "or"));
+        ASSERT_GT(written.size(), 3u);
+        EXPECT_EQ(written[2], row.fileLine.empty() ? "COMP              = ++ConsoleComp++"
+                                                   : row.fileLine)
+            << row.directory;
+    }
+}
+
+// Every "\n" reaches the file as CR LF, as a stream in text mode writes it; the word for
+// alternatives stands where "or" stands.
+TEST(ComposeResponseFile, LineBreaksInTextsAndTheOrWord) {
+    const std::string bytes = composeResponseFile(
+        {3, "A\nB", "C:\\X\nY", {"++LensComp++"}, true, false}, "oder");
+    EXPECT_TRUE(bytes.starts_with("* A\r\nB\r\n\r\nFILE              = C:\\X\r\nY\r\n"));
+    EXPECT_NE(bytes.find("*DIR_CACHE         = YES oder NO\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find(" or "), std::string::npos);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "at byte " << i;
+        }
+    }
+    // Another word after "oder" gives its own descriptions, not the ones kept from before.
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), golden("console-example.rsp"));
 }
 
 }  // namespace

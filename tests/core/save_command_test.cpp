@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "dialog/response_path.h"
 #include "dialog/save_command.h"
 #include "tests/support/save_fixture.h"
 
@@ -32,7 +31,7 @@ class SaveCommand : public test::SaveFixture {};
 TEST_F(SaveCommand, NewNameIsWrittenAsChosenAndTheNextDialogStartsEmpty) {
     window_.fileDialogAnswers = {path("response"), std::nullopt};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     ASSERT_EQ(window_.fileDialogs.size(), 1u);
     const FileDialogRequest& request = window_.fileDialogs[0];
@@ -43,9 +42,9 @@ TEST_F(SaveCommand, NewNameIsWrittenAsChosenAndTheNextDialogStartsEmpty) {
     EXPECT_EQ(contentOf(path("response")), written_);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no extension is added";
-    EXPECT_EQ(ResponsePath, "");
+    EXPECT_EQ(save_.responsePath(), "");
 
-    runSaveCommand(window_);
+    save_.run(window_);
     EXPECT_EQ(initialNames(), (std::vector<std::string>{"", ""}));
 }
 
@@ -55,7 +54,7 @@ TEST_F(SaveCommand, LongNameIsNeverCut) {
     const std::string name = sub + "/" + std::string(150, 'f');
     window_.fileDialogAnswers = {name};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_TRUE(window_.boxes.empty());
     EXPECT_EQ(contentOf(name), written_);
@@ -80,18 +79,19 @@ TEST_F(SaveCommand, ExistingFileIsReplacedAfterYes) {
         const std::string name = path("old.rsp");
         writeFile(name, std::string(5000, 'x'), row.before);
         FakeWindowSystem window;
+        kx7::SaveCommand save;
         chooseProduct(window);
         window.fileDialogAnswers = {name};
         window.messageBoxAnswers = {MBID_YES};
 
-        runSaveCommand(window);
+        save.run(window);
 
         ASSERT_EQ(window.boxes.size(), 1u);
         EXPECT_EQ(window.boxes[0].text, OVERWRITE_TEXT);
         EXPECT_EQ(window.boxes[0].style, 0x4014);
         EXPECT_EQ(contentOf(name), written_);
         EXPECT_EQ(modeOf(name), row.after);
-        EXPECT_EQ(ResponsePath, "");
+        EXPECT_EQ(save.responsePath(), "");
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(SaveCommand, AnythingButYesOffersTheNameAgain) {
         }
         window.fileDialogAnswers = {declined, other};
 
-        runSaveCommand(window);
+        kx7::SaveCommand().run(window);
 
         EXPECT_EQ(window.fileDialogs.size(), 2u);
         EXPECT_EQ(window.fileDialogs.back().initialName, declined);
@@ -128,12 +128,12 @@ TEST_F(SaveCommand, NoTwiceThenYes) {
     window_.fileDialogAnswers = {name, name, name};
     window_.messageBoxAnswers = {MBID_NO, MBID_NO, MBID_YES};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_EQ(initialNames(), (std::vector<std::string>{"", name, name}));
     EXPECT_EQ(boxTexts(), (std::vector<std::string>(3, OVERWRITE_TEXT)));
     EXPECT_EQ(contentOf(name), written_);
-    EXPECT_EQ(ResponsePath, "");
+    EXPECT_EQ(save_.responsePath(), "");
 }
 
 TEST_F(SaveCommand, NoThenCancelKeepsTheDeclinedNameForTheNextSave) {
@@ -142,14 +142,14 @@ TEST_F(SaveCommand, NoThenCancelKeepsTheDeclinedNameForTheNextSave) {
     window_.fileDialogAnswers = {name, std::nullopt, std::nullopt};
     window_.messageBoxAnswers = {MBID_NO};
 
-    runSaveCommand(window_);
-    EXPECT_EQ(ResponsePath, name);
-    runSaveCommand(window_);
+    save_.run(window_);
+    EXPECT_EQ(save_.responsePath(), name);
+    save_.run(window_);
 
     EXPECT_EQ(initialNames(), (std::vector<std::string>{"", name, name}));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{OVERWRITE_TEXT});
     EXPECT_EQ(contentOf(name), "old");
-    EXPECT_EQ(ResponsePath, name);
+    EXPECT_EQ(save_.responsePath(), name);
 }
 
 TEST_F(SaveCommand, DirectoryIsNotAskedAboutAndFailsToOpen) {
@@ -158,7 +158,7 @@ TEST_F(SaveCommand, DirectoryIsNotAskedAboutAndFailsToOpen) {
     window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_OK};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_TRUE(fs::is_empty(name));
     expectFailedOnceThenSavedAgain(name, false);
@@ -175,7 +175,7 @@ TEST_F(SaveCommand, FullDiskIsReportedOnce) {
     window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_YES, MBID_OK};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_EQ(modeOf(name), mode);
     expectFailedOnceThenSavedAgain(name, true);
@@ -212,7 +212,7 @@ TEST_F(SaveCommandUnprivileged, NameInADirectoryThatMayNotBeWritten) {
     window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_OK};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_FALSE(fs::exists(name));
     expectFailedOnceThenSavedAgain(name, false);
@@ -232,7 +232,7 @@ TEST_F(SaveCommandUnprivileged, ReadOnlyFileOfAnotherUser) {
     window_.fileDialogAnswers = {name};
     window_.messageBoxAnswers = {MBID_YES, MBID_OK};
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     EXPECT_EQ(contentOf(name), before);
     EXPECT_EQ(modeOf(name), mode);

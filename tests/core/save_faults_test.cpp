@@ -128,7 +128,7 @@ TEST_P(SaveFault, IsReportedOnceAndTheNextSaveWorks) {
         window_.messageBoxAnswers.pop_front();
     }
 
-    runSaveCommand(window_);
+    save_.run(window_);
     lift(row.condition);
 
     switch (row.left) {

@@ -180,7 +180,7 @@ TEST_F(ProgramTest, EscapeAndTheCancelCommandLeaveTheDialogOpen) {
     run([this] {
         auto* dialog = platform_.dialog();
         QTest::keyClick(control<QListWidget>(LB_COMPONENTS), Qt::Key_Escape);
-        dialog->post(Command{DID_CANCEL, CommandSource::Other});
+        dialog->post(Command{DID_CANCEL});
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), dialog);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "tests/support/call_sequence.h"
+
 // Widget tests run on the offscreen platform unless told otherwise, so that listing and
 // running them needs no display.
 int main(int argc, char** argv) {
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    kx7::test::reportUnexpectedEventsAsFailures();
     return RUN_ALL_TESTS();
 }

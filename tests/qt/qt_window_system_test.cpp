@@ -275,7 +275,7 @@ TEST_F(QtDialogWindowTest, PostedMessagesTakeEffectAfterTheCurrentMessageInTheOr
         d.post(CB_PRODUCT, SelectItem{0, true});
         d.post(EF_FILE_DIRECTORY, SetTextLimit{260});
         d.post(CK_UPDATE_CONFIG, SetCheck{1});
-        d.post(Command{PB_EXIT, CommandSource::Other});
+        d.post(Command{PB_EXIT});
     };
     onMessage = [&](DialogWindow&, const DialogMessage& message) {
         if (std::holds_alternative<ControlNotify>(message)) {
@@ -372,9 +372,6 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
     QTest::mouseClick(dialog->control(PB_SAVE), Qt::LeftButton);
     QTest::mouseClick(dialog->control(PB_EXIT), Qt::LeftButton);
     EXPECT_EQ(commandIds(), (std::vector<std::uint16_t>{PB_SAVE, PB_EXIT}));
-    for (const auto& command : receivedOf<Command>()) {
-        EXPECT_EQ(command.source, CommandSource::PushButton);
-    }
 }
 
 TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
@@ -580,9 +577,9 @@ TEST_F(QtFileDialogTest, SaveAsStartsFromTheNameAndReturnsTheChoiceWithoutAsking
 
 TEST(HelpInstanceTest, NeedsAReadableLibrary) {
     QTemporaryDir dir;
-    const HelpInit missing{HELP_TABLE_MAIN, "title", dir.filePath("KX7RESP.HLP").toStdString()};
+    const HelpInit missing{"title", dir.filePath("KX7RESP.HLP").toStdString()};
     EXPECT_EQ(HelpInstance::create(missing), nullptr);
-    const HelpInit directory{HELP_TABLE_MAIN, "title", dir.path().toStdString()};
+    const HelpInit directory{"title", dir.path().toStdString()};
     EXPECT_EQ(HelpInstance::create(directory), nullptr);
 }
 
@@ -599,7 +596,7 @@ TEST(HelpInstanceTest, ShowsThePanelInAWindowTitledWithTheHelpTitle) {
     library.write(html);
     library.close();
 
-    auto help = HelpInstance::create({HELP_TABLE_MAIN, "Help title", path.toStdString()});
+    auto help = HelpInstance::create({"Help title", path.toStdString()});
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->window(), nullptr);
     help->showPanel(1001);

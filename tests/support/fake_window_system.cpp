@@ -1,6 +1,8 @@
 #include "tests/support/fake_window_system.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -61,11 +63,25 @@ std::string messageName(const DialogMessage& message) {
         message);
 }
 
+std::function<void(const std::string&)>& unexpectedHandler() {
+    static std::function<void(const std::string&)> handler = [](const std::string& what) {
+        std::fprintf(stderr, "in-memory window system: %s\n", what.c_str());
+        std::abort();
+    };
+    return handler;
+}
+
+bool matches(const Call& expected, const Call& actual) {
+    return expected.via == actual.via && expected.target == actual.target &&
+           expected.what == actual.what &&
+           ((expected.marks & ANY_ARGS) != 0 || expected.args == actual.args);
+}
+
 std::string messageArgs(const DialogMessage& message) {
     if (auto* notify = std::get_if<ControlNotify>(&message)) {
         return join({std::to_string(notify->control), std::to_string(notify->code)});
     }
-    if (auto* command = std::get_if<Command>(&message)) {
+    if (const auto* command = std::get_if<Command>(&message)) {
         return std::to_string(command->id);
     }
     if (auto* help = std::get_if<Help>(&message)) {
@@ -77,17 +93,40 @@ std::string messageArgs(const DialogMessage& message) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Call& call) {
-    return out << viaName(call.via) << " " << call.target << " " << call.what << "(" << call.args
-               << ")";
+    out << viaName(call.via) << " " << call.target << " " << call.what << "("
+        << ((call.marks & ANY_ARGS) != 0 ? "*" : call.args) << ")";
+    if ((call.marks & OPTIONAL_CALL) != 0) {
+        out << " optional";
+    }
+    return out;
 }
 
-::testing::AssertionResult sameCalls(const std::vector<Call>& expected,
-                                     const std::vector<Call>& actual) {
-    if (expected == actual) {
-        return ::testing::AssertionSuccess();
+void setUnexpectedHandler(std::function<void(const std::string& what)> handler) {
+    unexpectedHandler() = std::move(handler);
+}
+
+std::string matchCalls(const std::vector<Call>& expected, const std::vector<Call>& actual) {
+    std::size_t e = 0;
+    std::size_t a = 0;
+    while (e < expected.size() && a < actual.size()) {
+        if (matches(expected[e], actual[a])) {
+            ++e;
+            ++a;
+        } else if ((expected[e].marks & OPTIONAL_CALL) != 0) {
+            ++e;
+        } else {
+            break;
+        }
+    }
+    while (e < expected.size() && (expected[e].marks & OPTIONAL_CALL) != 0) {
+        ++e;
+    }
+    if (e == expected.size() && a == actual.size()) {
+        return {};
     }
     std::ostringstream table;
-    table << "calls differ (expected | actual):\n";
+    table << "calls differ at expected row " << e << ", actual row " << a
+          << " (expected | actual):\n";
     for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         std::ostringstream left, right;
         if (i < expected.size()) {
@@ -96,11 +135,10 @@ std::ostream& operator<<(std::ostream& out, const Call& call) {
         if (i < actual.size()) {
             right << actual[i];
         }
-        bool same = i < expected.size() && i < actual.size() && expected[i] == actual[i];
-        table << (same ? "   " : "=> ") << std::setw(3) << i << "  " << std::left << std::setw(58)
-              << left.str() << " | " << right.str() << "\n";
+        table << (i == e || i == a ? "=> " : "   ") << std::setw(3) << i << "  " << std::left
+              << std::setw(64) << left.str() << " | " << right.str() << "\n";
     }
-    return ::testing::AssertionFailure() << table.str();
+    return table.str();
 }
 
 FakeWindowSystem::FakeWindowSystem() {
@@ -113,13 +151,6 @@ FakeWindowSystem::FakeWindowSystem() {
 
 void FakeWindowSystem::record(Via via, std::uint16_t target, std::string what, std::string args) {
     calls.push_back({via, target, std::move(what), std::move(args)});
-}
-
-std::vector<Call> FakeWindowSystem::callsTo(std::uint16_t target) const {
-    std::vector<Call> out;
-    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
-                 [target](const Call& c) { return c.target == target; });
-    return out;
 }
 
 void FakeWindowSystem::dispatch(const DialogMessage& message) {
@@ -198,13 +229,13 @@ void FakeWindowSystem::userClick(ControlId id) {
     } else if (id == PB_HELP) {
         dispatch(Help{focus_});
     } else {
-        dispatch(Command{id, CommandSource::PushButton});
+        dispatch(Command{id});
     }
     pump();
 }
 
-void FakeWindowSystem::userCommand(std::uint16_t id, CommandSource source) {
-    dispatch(Command{id, source});
+void FakeWindowSystem::userCommand(std::uint16_t id) {
+    dispatch(Command{id});
     pump();
 }
 
@@ -256,7 +287,7 @@ std::uint16_t FakeWindowSystem::messageBox(Owner owner, const std::string& text,
         return messageBoxHandler(boxes.back());
     }
     if (messageBoxAnswers.empty()) {
-        ADD_FAILURE() << "unexpected message box: " << text;
+        unexpectedHandler()("unexpected message box: " + text);
         return MBID_ERROR;
     }
     auto answer = messageBoxAnswers.front();
@@ -371,7 +402,7 @@ std::optional<std::string> FakeWindowSystem::fileDialog(const FileDialogRequest&
         return fileDialogHandler(request);
     }
     if (fileDialogAnswers.empty()) {
-        ADD_FAILURE() << "unexpected file dialog";
+        unexpectedHandler()("unexpected file dialog");
         return std::nullopt;
     }
     auto answer = fileDialogAnswers.front();

@@ -1,10 +1,10 @@
 #pragma once
 
 // An in-memory window system with the platform's semantics, for tests without a display.
-// It records every call in order; tests state the expected sequence as a table of Calls and
-// compare it with sameCalls(), which prints expected against actual.
-
-#include <gtest/gtest.h>
+// It records every call in order; tests state the expected sequence as a table of Calls,
+// where a row may take any arguments or be optional, and compare it with matchCalls(),
+// which prints expected against actual. It needs no test framework: a box or file dialog
+// that nobody answers goes to the unexpected-event handler.
 
 #include <deque>
 #include <functional>
@@ -26,19 +26,29 @@ enum class Via {
     Call,      // any other service: resources, boxes, alarm, focus, file dialog
 };
 
+// Marks of an expected call.
+inline constexpr unsigned ANY_ARGS = 1;  // matches whatever the arguments
+inline constexpr unsigned OPTIONAL_CALL = 2;  // may be missing from the actual sequence
+
 struct Call {
     Via via;
     std::uint16_t target;  // control or dialog identifier, 0 for the desktop
     std::string what;      // the platform's name of the message or service
     std::string args;      // its arguments, ", "-separated
+    unsigned marks = 0;    // expected calls only
 
     bool operator==(const Call&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Call& call);
 
-::testing::AssertionResult sameCalls(const std::vector<Call>& expected,
-                                     const std::vector<Call>& actual);
+// Whether actual is the expected sequence: each expected call matches the next actual one,
+// or is optional and skipped. Empty when it is; otherwise a table of expected against actual.
+std::string matchCalls(const std::vector<Call>& expected, const std::vector<Call>& actual);
+
+// What happens to an event that nobody set an answer for, such as a message box: by default
+// it is printed and the process aborts; test mains make it a test failure.
+void setUnexpectedHandler(std::function<void(const std::string& what)> handler);
 
 struct ShownBox {
     Owner owner;
@@ -77,7 +87,7 @@ public:
     // one-line field drops them from pasted text.
     void userType(ControlId control, const std::string& text);
     void userClick(ControlId control);  // check box toggles; push buttons send their command
-    void userCommand(std::uint16_t id, CommandSource source = CommandSource::Keyboard);
+    void userCommand(std::uint16_t id);
 
     Control& control(ControlId id) { return controls_.at(id); }
     std::vector<std::string> itemTexts(ControlId id) const;
@@ -103,7 +113,6 @@ public:
     std::vector<Help> helpRequests;
 
     std::vector<Call> calls;
-    std::vector<Call> callsTo(std::uint16_t target) const;
 
     // Desktop
     std::string loadString(ResourceId id, std::size_t bufferSize) override;

@@ -9,10 +9,7 @@
 #include <iterator>
 
 #include "dialog/message_presenter.h"
-#include "dialog/response_path.h"
-#include "dialog/save_command.h"
-#include "response/response_writer.h"
-#include "response/text_stream.h"
+#include "response/response_file.h"
 
 namespace kx7::test {
 
@@ -26,13 +23,9 @@ void chooseProduct(FakeWindowSystem& window) {
 }
 
 std::string writtenForChosenProduct() {
-    FakeWindowSystem window;
-    chooseProduct(window);
-    StringStream stream;
-    EXPECT_TRUE(writeResponseFile(window, stream));
-    EXPECT_TRUE(stream.close());
-    EXPECT_TRUE(stream.bytes().starts_with("* ++ConsoleProd++\r\n"));
-    return stream.bytes();
+    // The fake's check boxes start unchecked.
+    return composeResponseFile(
+        {3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++"}, false, false}, "or");
 }
 
 std::string contentOf(const std::string& path) {
@@ -58,12 +51,10 @@ std::string makeTemporaryDirectory() {
 }
 
 void SaveFixture::SetUp() {
-    ResponsePath.clear();
     chooseProduct(window_);
 }
 
 void SaveFixture::TearDown() {
-    ResponsePath.clear();
     std::filesystem::remove_all(dir_);
 }
 
@@ -94,7 +85,7 @@ void SaveFixture::expectFailedOnceThenSavedAgain(const std::string& name, bool a
         EXPECT_EQ(window_.boxes.back().owner, HWND_DESKTOP);
         EXPECT_EQ(window_.boxes.back().style, ERROR_STYLE);
     }
-    EXPECT_EQ(ResponsePath, "");
+    EXPECT_EQ(save_.responsePath(), "");
 
     const std::string next = path("next.rsp");
     const std::size_t dialogsBefore = window_.fileDialogs.size();
@@ -102,13 +93,13 @@ void SaveFixture::expectFailedOnceThenSavedAgain(const std::string& name, bool a
     window_.fileDialogAnswers = {next};
     window_.messageBoxAnswers.clear();
 
-    runSaveCommand(window_);
+    save_.run(window_);
 
     ASSERT_EQ(window_.fileDialogs.size(), dialogsBefore + 1);
     EXPECT_EQ(window_.fileDialogs.back().initialName, "");
     EXPECT_EQ(window_.boxes.size(), boxesBefore) << "the next save shows no message";
     EXPECT_EQ(contentOf(next), written_);
-    EXPECT_EQ(ResponsePath, "");
+    EXPECT_EQ(save_.responsePath(), "");
 }
 
 }  // namespace kx7::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/save_command.h"
 #include "tests/support/fake_window_system.h"
 
 namespace kx7::test {
@@ -40,13 +41,14 @@ class SaveFixture : public ::testing::Test {
 
     // After a save that could not be done at `name`: the boxes shown were the overwrite
     // question when `asked`, then message 513 naming the file, once, in the error style, and
-    // ResponsePath is empty. No message would mean the save was taken as done. Then the
+    // the response path is empty. No message would mean the save was taken as done. Then the
     // next save, to a new name, starts from an empty name and writes the whole file.
     void expectFailedOnceThenSavedAgain(const std::string& name, bool asked);
 
     const std::string dir_ = makeTemporaryDirectory();
     const std::string written_ = writtenForChosenProduct();
     FakeWindowSystem window_;
+    SaveCommand save_;
 };
 
 }  // namespace kx7::test

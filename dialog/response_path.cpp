@@ -1,7 +1,0 @@
-#include "dialog/response_path.h"
-
-namespace kx7 {
-
-std::string ResponsePath;
-
-}  // namespace kx7
