@@ -16,17 +16,17 @@ constexpr std::uint16_t DESKTOP = 0;
 class MainDialogTest : public ::testing::Test {
   protected:
     void start() {
-        fake.load(dialog.procedure());
-        fake.pump();
+        fake_.load(dialog_.procedure());
+        fake_.pump();
     }
-    bool send(const DialogMessage& message) { return dialog.procedure(fake, message); }
+    bool send(const DialogMessage& message) { return dialog_.procedure(fake_, message); }
 
-    FakeWindowSystem fake;
-    MainDialog dialog;
+    FakeWindowSystem fake_;
+    MainDialog dialog_;
 };
 
 TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessages) {
-    fake.load(dialog.procedure());
+    fake_.load(dialog_.procedure());
     // Sorted insertion moves earlier items, so each handle is set at the index just answered.
     const std::vector<Call> expected = {
         {Via::Dispatch, DLG_RESPONSE, "WM_INITDLG", ""},
@@ -55,12 +55,12 @@ TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessag
         {Via::Post, EF_FILE_DIRECTORY, "EM_SETTEXTLIMIT", "260"},
         {Via::Post, CK_UPDATE_CONFIG, "BM_SETCHECK", "1"},
     };
-    EXPECT_TRUE(sameCalls(expected, fake.calls));
-    EXPECT_TRUE(fake.itemTexts(LB_COMPONENTS).empty())
+    EXPECT_TRUE(sameCalls(expected, fake_.calls));
+    EXPECT_TRUE(fake_.itemTexts(LB_COMPONENTS).empty())
         << "nothing fills the components before the loop runs";
 
-    fake.calls.clear();
-    fake.pump();
+    fake_.calls.clear();
+    fake_.pump();
     const std::vector<Call> afterLoop = {
         {Via::Dispatch, DLG_RESPONSE, "WM_CONTROL", "750, 4"},
         {Via::Send, CB_PRODUCT, "LM_QUERYSELECTION", "-1"},
@@ -71,126 +71,126 @@ TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessag
         {Via::Call, DESKTOP, "WinLoadString", "424, 100"},
         {Via::Send, LB_COMPONENTS, "LM_INSERTITEM", "-1, ++GuideComp++"},
     };
-    EXPECT_TRUE(sameCalls(afterLoop, fake.calls));
+    EXPECT_TRUE(sameCalls(afterLoop, fake_.calls));
 }
 
 TEST_F(MainDialogTest, StartsWithTheFirstProductByTextAndTheDefaultOptions) {
     start();
     EXPECT_EQ(
-        fake.itemTexts(CB_PRODUCT),
+        fake_.itemTexts(CB_PRODUCT),
         (std::vector<std::string>{"++ConsoleProd++", "++GateFleetProd++", "++GateLoneProd++",
                                   "++HubProd++", "++KitProd++", "++LoneProd++", "++ReachProd++"}));
-    EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
-    EXPECT_EQ(fake.control(CB_PRODUCT).items[0].handle, 3u);
-    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS),
+    EXPECT_EQ(fake_.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
+    EXPECT_EQ(fake_.control(CB_PRODUCT).items[0].handle, 3u);
+    EXPECT_EQ(fake_.itemTexts(LB_COMPONENTS),
               (std::vector<std::string>{"++LensComp++", "++GuideComp++"}));
-    EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
-    EXPECT_TRUE(fake.control(CK_UPDATE_CONFIG).checked);
-    EXPECT_FALSE(fake.control(CK_SAVE_BACKUP).checked);
-    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).text, "C:\\PENTAK");
-    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).textLimit, 260);
-    EXPECT_FALSE(fake.ended());
+    EXPECT_TRUE(fake_.selectedIndexes(LB_COMPONENTS).empty());
+    EXPECT_TRUE(fake_.control(CK_UPDATE_CONFIG).checked);
+    EXPECT_FALSE(fake_.control(CK_SAVE_BACKUP).checked);
+    EXPECT_EQ(fake_.control(EF_FILE_DIRECTORY).text, "C:\\PENTAK");
+    EXPECT_EQ(fake_.control(EF_FILE_DIRECTORY).textLimit, 260);
+    EXPECT_FALSE(fake_.ended());
 }
 
 TEST_F(MainDialogTest, ChoosingAProductListsItsComponentsUnselected) {
     start();
-    fake.userSelect(LB_COMPONENTS, 1);
-    fake.userSelect(CB_PRODUCT, 3);  // ++HubProd++
+    fake_.userSelect(LB_COMPONENTS, 1);
+    fake_.userSelect(CB_PRODUCT, 3);  // ++HubProd++
     EXPECT_EQ(
-        fake.itemTexts(LB_COMPONENTS),
+        fake_.itemTexts(LB_COMPONENTS),
         (std::vector<std::string>{"++ToolboxComp++", "++GaugeComp++", "++LensComp++",
                                   "++DeskComp++", "++GuideComp++", "++CodeSetAComp++",
                                   "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}));
-    EXPECT_TRUE(fake.selectedIndexes(LB_COMPONENTS).empty());
+    EXPECT_TRUE(fake_.selectedIndexes(LB_COMPONENTS).empty());
 }
 
 TEST_F(MainDialogTest, ARefusedProductIsSkippedAndTheRestKeepTheirRows) {
-    fake.refusedItems = {"++HubProd++"};
+    fake_.refusedItems = {"++HubProd++"};
     start();
-    EXPECT_EQ(fake.itemTexts(CB_PRODUCT).size(), 6u);
-    for (const auto& item : fake.control(CB_PRODUCT).items) {
+    EXPECT_EQ(fake_.itemTexts(CB_PRODUCT).size(), 6u);
+    for (const auto& item : fake_.control(CB_PRODUCT).items) {
         EXPECT_NE(item.handle, 0u) << item.text << " took the refused product's row";
     }
 }
 
 TEST_F(MainDialogTest, OnlyProductSelectionsChangeTheComponentList) {
     start();
-    fake.calls.clear();
+    fake_.calls.clear();
     EXPECT_TRUE(send(ControlNotify{LB_COMPONENTS, CBN_LBSELECT}));
     EXPECT_TRUE(send(ControlNotify{CB_PRODUCT, 1}));
-    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(fake_.calls.empty());
 
-    for (auto& item : fake.control(CB_PRODUCT).items) {
+    for (auto& item : fake_.control(CB_PRODUCT).items) {
         item.selected = false;
     }
     EXPECT_TRUE(send(ControlNotify{CB_PRODUCT, CBN_LBSELECT}));
-    EXPECT_EQ(fake.itemTexts(LB_COMPONENTS).size(), 2u)
+    EXPECT_EQ(fake_.itemTexts(LB_COMPONENTS).size(), 2u)
         << "nothing selected leaves the list as it was";
 }
 
 TEST_F(MainDialogTest, CommandsOtherThanSaveAndExitDoNothingAndCancelDoesNotClose) {
     start();
-    fake.calls.clear();
+    fake_.calls.clear();
     for (std::uint16_t id : {DID_OK, DID_CANCEL, PB_HELP, std::uint16_t{9999}}) {
         EXPECT_TRUE(send(Command{id}));
     }
-    fake.pump();
-    EXPECT_TRUE(fake.calls.empty());
-    EXPECT_FALSE(fake.ended());
+    fake_.pump();
+    EXPECT_TRUE(fake_.calls.empty());
+    EXPECT_FALSE(fake_.ended());
 }
 
 TEST_F(MainDialogTest, ExitPostsCloseWhichTheDefaultProcedureEnds) {
     start();
-    fake.calls.clear();
-    fake.userClick(PB_EXIT);
+    fake_.calls.clear();
+    fake_.userClick(PB_EXIT);
     const std::vector<Call> expected = {
         {Via::Dispatch, DLG_RESPONSE, "WM_COMMAND", "601"},
         {Via::Post, DLG_RESPONSE, "WM_CLOSE", ""},
         {Via::Dispatch, DLG_RESPONSE, "WM_CLOSE", ""},
         {Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"},
     };
-    EXPECT_TRUE(sameCalls(expected, fake.calls));
-    EXPECT_TRUE(fake.ended());
-    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_TRUE(sameCalls(expected, fake_.calls));
+    EXPECT_TRUE(fake_.ended());
+    EXPECT_TRUE(fake_.boxes.empty());
 }
 
 // Enter pressed at once after Exit reaches the procedure before the posted close does: the
 // window is going away, so it must not start a save.
 TEST_F(MainDialogTest, NoCommandIsTakenOnceExitHasBeenPressed) {
     start();
-    fake.calls.clear();
+    fake_.calls.clear();
     EXPECT_TRUE(send(Command{PB_EXIT}));
     EXPECT_TRUE(send(Command{PB_SAVE}));
     EXPECT_TRUE(send(Command{PB_EXIT}));
-    fake.pump();
+    fake_.pump();
     const std::vector<Call> expected = {
         {Via::Post, DLG_RESPONSE, "WM_CLOSE", ""},
         {Via::Dispatch, DLG_RESPONSE, "WM_CLOSE", ""},
         {Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"},
     };
-    EXPECT_TRUE(sameCalls(expected, fake.calls));
-    EXPECT_TRUE(fake.fileDialogs.empty());
+    EXPECT_TRUE(sameCalls(expected, fake_.calls));
+    EXPECT_TRUE(fake_.fileDialogs.empty());
 }
 
 TEST_F(MainDialogTest, HelpGoesToTheDefaultProcedure) {
     start();
-    fake.setFocus(LB_COMPONENTS);
-    fake.userClick(PB_HELP);
-    ASSERT_EQ(fake.helpRequests.size(), 1u);
-    EXPECT_EQ(fake.helpRequests[0].control, LB_COMPONENTS);
+    fake_.setFocus(LB_COMPONENTS);
+    fake_.userClick(PB_HELP);
+    ASSERT_EQ(fake_.helpRequests.size(), 1u);
+    EXPECT_EQ(fake_.helpRequests[0].control, LB_COMPONENTS);
 }
 
 TEST_F(MainDialogTest, SaveWithARejectedDirectoryShowsItsMessageAndAsksForNoFile) {
     start();
-    fake.userType(EF_FILE_DIRECTORY, "A:\\PENTAK");
-    fake.messageBoxAnswers = {MBID_OK};
-    fake.userClick(PB_SAVE);
-    ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].text.substr(0, 9), "VPQ0001E:");
-    EXPECT_EQ(fake.focus(), EF_FILE_DIRECTORY);
-    EXPECT_TRUE(fake.fileDialogs.empty());
-    EXPECT_EQ(fake.control(EF_FILE_DIRECTORY).text, "A:\\PENTAK");
-    EXPECT_FALSE(fake.ended());
+    fake_.userType(EF_FILE_DIRECTORY, "A:\\PENTAK");
+    fake_.messageBoxAnswers = {MBID_OK};
+    fake_.userClick(PB_SAVE);
+    ASSERT_EQ(fake_.boxes.size(), 1u);
+    EXPECT_EQ(fake_.boxes[0].text.substr(0, 9), "VPQ0001E:");
+    EXPECT_EQ(fake_.focus(), EF_FILE_DIRECTORY);
+    EXPECT_TRUE(fake_.fileDialogs.empty());
+    EXPECT_EQ(fake_.control(EF_FILE_DIRECTORY).text, "A:\\PENTAK");
+    EXPECT_FALSE(fake_.ended());
 }
 
 // The Enter key reaches the procedure as the default button's command: the same save.
@@ -199,10 +199,10 @@ TEST_F(MainDialogTest, SaveThroughTheProcedureWritesTheChosenFileAndKeepsEveryCh
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string file = dir + "/console.rsp";
     start();
-    fake.userSelect(LB_COMPONENTS, 1);
-    fake.userSelect(LB_COMPONENTS, 0);
-    fake.fileDialogAnswers = {file};
-    fake.userCommand(PB_SAVE);
+    fake_.userSelect(LB_COMPONENTS, 1);
+    fake_.userSelect(LB_COMPONENTS, 0);
+    fake_.fileDialogAnswers = {file};
+    fake_.userCommand(PB_SAVE);
 
     std::ifstream written(file, std::ios::binary);
     std::ifstream golden(KX7_TEST_DATA_DIR "/console-example.rsp", std::ios::binary);
@@ -210,11 +210,11 @@ TEST_F(MainDialogTest, SaveThroughTheProcedureWritesTheChosenFileAndKeepsEveryCh
     writtenBytes << written.rdbuf();
     goldenBytes << golden.rdbuf();
     EXPECT_EQ(writtenBytes.str(), goldenBytes.str());
-    EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_TRUE(dialog.saveCommand().responsePath().empty());
-    EXPECT_EQ(fake.selectedIndexes(LB_COMPONENTS), (std::vector<int>{0, 1}));
-    EXPECT_EQ(fake.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
-    EXPECT_FALSE(fake.ended());
+    EXPECT_TRUE(fake_.boxes.empty());
+    EXPECT_TRUE(dialog_.saveCommand().responsePath().empty());
+    EXPECT_EQ(fake_.selectedIndexes(LB_COMPONENTS), (std::vector<int>{0, 1}));
+    EXPECT_EQ(fake_.selectedIndexes(CB_PRODUCT), std::vector<int>{0});
+    EXPECT_FALSE(fake_.ended());
     std::filesystem::remove_all(dir);
 }
 

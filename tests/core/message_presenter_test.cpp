@@ -19,20 +19,20 @@ constexpr const char* SAVE_FAILED_TAIL = ". Try a different name.";
 
 class ShowMessage : public ::testing::Test {
   protected:
-    test::FakeWindowSystem fake;
+    test::FakeWindowSystem fake_;
 };
 
 TEST_F(ShowMessage, ShowsTheMessageWithTheTitleLessItsFirstFourBytesAsCaption) {
-    fake.messageBoxAnswers = {MBID_OK};
-    EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false), MBID_OK);
+    fake_.messageBoxAnswers = {MBID_OK};
+    EXPECT_EQ(showMessage(fake_, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false), MBID_OK);
 
-    ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].owner, HWND_DESKTOP);
-    EXPECT_EQ(fake.boxes[0].text, BAD_DIRECTORY_TEXT);
-    EXPECT_EQ(fake.boxes[0].caption, CAPTION);
-    EXPECT_EQ(fake.boxes[0].windowId, 0);
-    EXPECT_EQ(fake.boxes[0].style, 0x4040);
-    EXPECT_EQ(fake.alarms, 0);
+    ASSERT_EQ(fake_.boxes.size(), 1u);
+    EXPECT_EQ(fake_.boxes[0].owner, HWND_DESKTOP);
+    EXPECT_EQ(fake_.boxes[0].text, BAD_DIRECTORY_TEXT);
+    EXPECT_EQ(fake_.boxes[0].caption, CAPTION);
+    EXPECT_EQ(fake_.boxes[0].windowId, 0);
+    EXPECT_EQ(fake_.boxes[0].style, 0x4040);
+    EXPECT_EQ(fake_.alarms, 0);
     // clang-format off
     EXPECT_TRUE(sameCalls(
         {
@@ -40,7 +40,7 @@ TEST_F(ShowMessage, ShowsTheMessageWithTheTitleLessItsFirstFourBytesAsCaption) {
             {Via::Call, 0, "WinLoadString",  "400, 100"},
             {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
         },
-        fake.calls));
+        fake_.calls));
     // clang-format on
 }
 
@@ -58,11 +58,11 @@ TEST_F(ShowMessage, ReturnsTheButtonAsASignedSixteenBitValue) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        fake.messageBoxAnswers = {c.answer};
-        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_CONFIRM_OVERWRITE, QUESTION_STYLE, false),
+        fake_.messageBoxAnswers = {c.answer};
+        EXPECT_EQ(showMessage(fake_, HWND_DESKTOP, MSG_CONFIRM_OVERWRITE, QUESTION_STYLE, false),
                   c.result);
-        EXPECT_EQ(fake.boxes.back().text, "VPQ0004E: Do you want to overwrite the file?");
-        EXPECT_EQ(fake.boxes.back().style, 0x4014);
+        EXPECT_EQ(fake_.boxes.back().text, "VPQ0004E: Do you want to overwrite the file?");
+        EXPECT_EQ(fake_.boxes.back().style, 0x4014);
     }
 }
 
@@ -80,20 +80,20 @@ TEST_F(ShowMessage, SaveFailedShowsTheWholeFileNameUnchanged) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        fake.messageBoxAnswers = {MBID_OK};
-        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, c.name),
+        fake_.messageBoxAnswers = {MBID_OK};
+        EXPECT_EQ(showMessage(fake_, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, c.name),
                   MBID_OK);
-        EXPECT_EQ(fake.boxes.back().text, SAVE_FAILED_HEAD + c.name + SAVE_FAILED_TAIL);
-        EXPECT_EQ(fake.boxes.back().text.size(), c.length) << c.name;
+        EXPECT_EQ(fake_.boxes.back().text, SAVE_FAILED_HEAD + c.name + SAVE_FAILED_TAIL);
+        EXPECT_EQ(fake_.boxes.back().text.size(), c.length) << c.name;
     }
 }
 
 TEST_F(ShowMessage, AOneInTheMessageHeadSplitsTheTextThere) {
-    fake.messageOverrides[MSG_SAVE_FAILED] =
+    fake_.messageOverrides[MSG_SAVE_FAILED] =
         "VPQ0001E: Error saving file %1. Try a different name.";
-    fake.messageBoxAnswers = {MBID_OK};
-    showMessage(fake, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, "C:\\X.RSP");
-    EXPECT_EQ(fake.boxes.back().text, "VPQ000C:\\X.RSPE: Error saving file ");
+    fake_.messageBoxAnswers = {MBID_OK};
+    showMessage(fake_, HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, "C:\\X.RSP");
+    EXPECT_EQ(fake_.boxes.back().text, "VPQ000C:\\X.RSPE: Error saving file ");
 }
 
 TEST_F(ShowMessage, AMessageWithoutTextSoundsTheAlarmOnceAndShowsNoBox) {
@@ -109,25 +109,25 @@ TEST_F(ShowMessage, AMessageWithoutTextSoundsTheAlarmOnceAndShowsNoBox) {
         {MSG_SAVE_FAILED,   true},  // made empty below
     };
     // clang-format on
-    fake.messageOverrides[MSG_SAVE_FAILED] = "";
+    fake_.messageOverrides[MSG_SAVE_FAILED] = "";
     for (const Case& c : cases) {
-        fake.calls.clear();
-        EXPECT_EQ(showMessage(fake, HWND_DESKTOP, c.id, ERROR_STYLE, c.alarm), -1);
+        fake_.calls.clear();
+        EXPECT_EQ(showMessage(fake_, HWND_DESKTOP, c.id, ERROR_STYLE, c.alarm), -1);
         // clang-format off
         EXPECT_TRUE(sameCalls(
             {
                 {Via::Call, 0, "WinLoadMessage", std::to_string(c.id) + ", 100"},
                 {Via::Call, 0, "WinAlarm",       ""},
             },
-            fake.calls));
+            fake_.calls));
         // clang-format on
     }
-    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_TRUE(fake_.boxes.empty());
 }
 
 TEST_F(ShowMessage, TheAlarmSoundsOnceJustBeforeTheBox) {
-    fake.messageBoxAnswers = {MBID_OK};
-    showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, true);
+    fake_.messageBoxAnswers = {MBID_OK};
+    showMessage(fake_, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, true);
     // clang-format off
     EXPECT_TRUE(sameCalls(
         {
@@ -136,7 +136,7 @@ TEST_F(ShowMessage, TheAlarmSoundsOnceJustBeforeTheBox) {
             {Via::Call, 0, "WinLoadString",  "400, 100"},
             {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
         },
-        fake.calls));
+        fake_.calls));
     // clang-format on
 }
 
@@ -155,10 +155,10 @@ TEST_F(ShowMessage, TheCaptionDropsFourBytesWhateverTheyAre) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        fake.stringOverrides[IDS_TITLE] = c.title;
-        fake.messageBoxAnswers = {MBID_OK};
-        showMessage(fake, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false);
-        EXPECT_EQ(fake.boxes.back().caption, c.caption) << c.title;
+        fake_.stringOverrides[IDS_TITLE] = c.title;
+        fake_.messageBoxAnswers = {MBID_OK};
+        showMessage(fake_, HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false);
+        EXPECT_EQ(fake_.boxes.back().caption, c.caption) << c.title;
     }
 }
 
