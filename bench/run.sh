@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release into build-bench/, runs them and writes the figures with
 # the date and the machine into bench/README.md:
-#   1. writing the largest response file into memory, beside a copy of the same bytes;
+#   1. composing the largest response file, beside a copy of the same bytes;
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
 #      empty Qt dialog of the same size.
@@ -28,15 +28,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 within() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "missed") }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-echo "== 1. writer"
+echo "== 1. composing"
 "$build/bench/writer_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$work/writer.csv" 2>/dev/null
 cpu_median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $4 }' "$work/writer.csv"; }
-write_ns=$(printf '%.0f' "$(cpu_median BM_WriteLargestResponseFile)")
+write_ns=$(printf '%.0f' "$(cpu_median BM_ComposeLargestResponseFile)")
 copy_ns=$(printf '%.1f' "$(cpu_median BM_CopyOfTheSameBytes)")
 file_bytes=$(awk -F, '$1 == "\"BM_CopyOfTheSameBytes_median\"" { print $NF }' "$work/writer.csv")
 write_ratio=$(ratio "$write_ns" "$copy_ns")
-echo "write $write_ns ns, copy $copy_ns ns, ratio $write_ratio"
+echo "compose $write_ns ns, copy $copy_ns ns, ratio $write_ratio"
 
 echo "== 2. system calls of one save"
 syscall_rows=$(bench/syscalls.sh "$build/bench/save_driver" tests/data/hub-everything.rsp) &&
@@ -106,7 +106,7 @@ vars=(date cores cpu memory system kernel commit runs width height
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
   program_rss floor_rss text_rss rss_ratio rss_verdict)
-write_verdict=$(within "$write_ratio" 20)
+write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
 date=$(date -u '+%Y-%m-%d %H:%M UTC')
