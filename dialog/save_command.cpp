@@ -18,7 +18,9 @@ bool writeResponseFile(DialogWindow& dialog, const std::string& path) {
     if (const std::optional<ResponseChoices> choices = readResponseChoices(dialog)) {
         bytes = composeResponseFile(*choices, dialog.desktop().loadString(IDS_OR, OR_BUFFER));
     }
-    if (replaceFileContent(path, bytes)) {
+    bool saved = false;
+    dialog.runAside([&] { saved = replaceFileContent(path, bytes); });
+    if (saved) {
         return true;
     }
     showMessage(dialog.desktop(), HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, path);
@@ -42,7 +44,8 @@ void SaveCommand::run(DialogWindow& dialog) {
         if (!chooseResponsePath(dialog)) {
             return;
         }
-        const std::optional<FileStatus> status = queryFileStatus(responsePath_);
+        std::optional<FileStatus> status;
+        dialog.runAside([&] { status = queryFileStatus(responsePath_); });
         if (!status || status->directory) {
             // A directory is not asked about: the write below fails and names it.
             proceed = true;
@@ -51,7 +54,7 @@ void SaveCommand::run(DialogWindow& dialog) {
             proceed = true;
             if (!status->writable) {
                 // When this fails, the write fails too and reports the file.
-                makeWritable(responsePath_);
+                dialog.runAside([&] { makeWritable(responsePath_); });
             }
         }
     }

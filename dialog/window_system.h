@@ -137,6 +137,12 @@ class DialogWindow {
     // The modal Save As dialog, owned by this dialog: the chosen full name, or nothing when
     // the user cancelled or the dialog could not be shown.
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
+
+    // Runs work, which touches files and may take any time (a slow disk, a hung network
+    // share), away from the thread that draws the dialog, and returns once it has finished.
+    // Meanwhile the dialog is still drawn but takes no input. work must not use the window
+    // system.
+    virtual void runAside(const std::function<void()>& work) = 0;
 };
 
 using DialogProcedure = std::function<bool(DialogWindow& dialog, const DialogMessage& message)>;

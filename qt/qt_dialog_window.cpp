@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetricsF>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "resources/dialog_template.h"
 
@@ -482,6 +484,18 @@ std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& r
         return std::nullopt;
     }
     return QFile::encodeName(QDir::toNativeSeparators(name)).toStdString();
+}
+
+// The work runs on a thread of its own while a local event loop keeps the dialog drawn;
+// input waits in the queue until the work is done, so the procedure is not entered again.
+void QtDialogWindow::runAside(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::thread worker([&work, &loop] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
 }
 
 void QtDialogWindow::reject() {

@@ -46,6 +46,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void post(const DialogMessage& message) override;
     bool defaultProcedure(const DialogMessage& message) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    void runAside(const std::function<void()>& work) override;
 
   public slots:
     // Escape and every other way of cancelling reach the procedure as the cancel command,

@@ -13,8 +13,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "qt/help_instance.h"
@@ -372,6 +375,28 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
     QTest::mouseClick(dialog->control(PB_SAVE), Qt::LeftButton);
     QTest::mouseClick(dialog->control(PB_EXIT), Qt::LeftButton);
     EXPECT_EQ(commandIds(), (std::vector<std::uint16_t>{PB_SAVE, PB_EXIT}));
+}
+
+// A slow disk must not freeze the window: while the work runs elsewhere, the dialog's thread
+// goes on handling its events (here a timer, in the program its repaints).
+TEST_F(QtDialogWindowTest, WorkAsideRunsOnAnotherThreadWhileTheLoopGoesOn) {
+    auto dialog = shownDialog();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    std::thread::id workThread;
+    bool done = false;
+
+    dialog->runAside([&] {
+        workThread = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        done = true;
+    });
+
+    EXPECT_TRUE(done) << "runAside returns once the work has finished";
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_GE(ticks, 5) << "the dialog's events went on while the work ran";
 }
 
 TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {

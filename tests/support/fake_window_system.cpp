@@ -410,4 +410,9 @@ std::optional<std::string> FakeWindowSystem::fileDialog(const FileDialogRequest&
     return answer;
 }
 
+void FakeWindowSystem::runAside(const std::function<void()>& work) {
+    record(Via::Call, DLG_RESPONSE, "runAside");
+    work();
+}
+
 }  // namespace kx7::test

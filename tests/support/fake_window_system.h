@@ -136,6 +136,8 @@ public:
     void post(const DialogMessage& message) override;
     bool defaultProcedure(const DialogMessage& message) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    // Runs work at once, on this thread.
+    void runAside(const std::function<void()>& work) override;
 
 private:
     void record(Via via, std::uint16_t target, std::string what, std::string args = {});
