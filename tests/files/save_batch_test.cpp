@@ -80,6 +80,20 @@ TEST_F(Batch, ReplacesExistingFilesOnlyWhenAllowed) {
     EXPECT_EQ(modeOf(path("b.rsp")), 0644) << "the old mode with the owner's read and write";
 }
 
+// A directory with many more entries than the batch has files is not read whole; its names
+// are found all the same.
+TEST_F(Batch, FindsAnExistingNameAmongManyOtherFiles) {
+    for (int i = 0; i < 300; ++i) {
+        writeFile(path("other" + std::to_string(i)), "", 0644);
+    }
+    writeFile(path("taken.rsp"), old_, 0644);
+    const BatchFile files[] = {{"a.rsp", first_}, {"taken.rsp", second_}};
+
+    expectResult(saveBatch(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1, 0);
+    EXPECT_EQ(contentOf(path("taken.rsp")), old_);
+    EXPECT_EQ(names().size(), 301u);
+}
+
 // A link under a name is replaced as a name, never followed out of the directory; a file
 // with other hard links gets a new file under this name only.
 TEST_F(Batch, LinksAreReplacedAsNames) {
