@@ -4,13 +4,16 @@
 #   1. composing the largest response file, beside a copy of the same bytes;
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
-#      empty Qt dialog of the same size.
+#      empty Qt dialog of the same size;
+#   4. a batch of 10,000 response files saved through the file layer, beside plain C calls.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ensure-deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev "${BENCH_PACKAGES[@]}"
 runs=${1:-100}
+batch_files=10000
+batch_runs=15
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX7_BUILD_BENCH=ON \
@@ -96,6 +99,41 @@ hf_ratio=$(ratio "$program_hf" "$floor_hf")
 echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfine $hf_ratio);" \
   "peak memory $program_rss kB against $floor_rss kB ($rss_ratio)"
 
+echo "== 4. a batch of $batch_files files"
+# Into a folder of the build tree, on the disk rather than a tmpfs, emptied and flushed before
+# every run; the two programs take turns, and hyperfine runs them once more as a cross-check.
+batch_dir="$PWD/$build/batch-out"
+golden=tests/data/hub-everything.rsp
+batch_cmd="$build/bench/batch_save $batch_dir $batch_files $golden"
+batch_floor_cmd="$build/bench/batch_floor $batch_dir $batch_files $golden"
+now_us() { echo $(($(date +%s%N) / 1000)); }
+timed_run() {
+  rm -rf "$batch_dir"
+  sync
+  local start
+  start=$(now_us)
+  eval "$1" >/dev/null
+  echo $(($(now_us) - start))
+}
+for _ in $(seq "$batch_runs"); do
+  timed_run "$batch_cmd" >>"$work/batch.runs"
+  timed_run "$batch_floor_cmd" >>"$work/batch_floor.runs"
+done
+if [ "$(ls "$batch_dir" | wc -l)" != "$batch_files" ] || ! cmp -s "$batch_dir/host00000.rsp" "$golden"; then
+  echo "the batch did not leave $batch_files copies of $golden" >&2
+  exit 1
+fi
+runs_ms() { median <"$work/$1.runs" | awk '{ printf "%.1f", $1 / 1000 }'; }
+batch_ms=$(runs_ms batch) batch_floor_ms=$(runs_ms batch_floor)
+batch_ratio=$(ratio "$batch_ms" "$batch_floor_ms")
+hyperfine -N --warmup 1 --runs "$batch_runs" --prepare "sh -c 'rm -rf $batch_dir && sync'" \
+  --export-csv "$work/batch.csv" -n batch "$batch_cmd" -n floor "$batch_floor_cmd"
+batch_hf=$(awk -F, '$1 == "batch" { printf "%.1f", $4 * 1000 }' "$work/batch.csv")
+batch_floor_hf=$(awk -F, '$1 == "floor" { printf "%.1f", $4 * 1000 }' "$work/batch.csv")
+batch_hf_ratio=$(ratio "$batch_hf" "$batch_floor_hf")
+rm -rf "$batch_dir"
+echo "batch $batch_ms ms against $batch_floor_ms ms ($batch_ratio; hyperfine $batch_hf_ratio)"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -105,10 +143,12 @@ vars=(date cores cpu memory system kernel commit runs width height
   write_ns copy_ns file_bytes write_ratio write_verdict syscall_rows syscall_status
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
-  program_rss floor_rss text_rss rss_ratio rss_verdict)
+  program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_runs batch_ms
+  batch_floor_ms batch_ratio batch_verdict batch_hf batch_floor_hf batch_hf_ratio)
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
+batch_verdict=$(within "$batch_ratio" 2)
 date=$(date -u '+%Y-%m-%d %H:%M UTC')
 cores=$(nproc)
 kernel=$(uname -r)
