@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the system calls of one save of the largest response file: the save driver runs
-# under strace, and every call that names the response file or uses its descriptor (from
-# its open to its close) is counted. Prints one Markdown table row per scenario and fails
-# when the file was not opened once, written with one write and closed once.
+# under strace, and every call that names the response file or its temporary file beside it,
+# or uses the descriptor of either (from its open to its close), is counted. Prints one
+# Markdown table row per scenario and fails when the file was not created once, written with
+# one write, synced once and renamed once.
 # Usage: bench/syscalls.sh SAVE_DRIVER GOLDEN_FILE
 set -euo pipefail
 driver=$1
@@ -14,13 +15,13 @@ file=$work/HUB.RSP
 # Prints "name count" per system call on the file, in the order first seen, with the bytes
 # written as "bytes N".
 count_calls() {
-  awk -v path="\"$file\"" '
+  awk -v dir="\"$work/" '
     function note(name) { if (!(name in seen)) { order[++n] = name } seen[name]++ }
     {
       sub(/^[0-9]+ +/, "")
       name = $0; sub(/\(.*/, "", name)
       if (name == "execve") { next }
-      if (index($0, path)) {
+      if (index($0, dir)) {
         note(name)
         if (name ~ /^open/ && match($0, /= [0-9]+$/)) { fd = substr($0, RSTART + 2) + 0; open = 1 }
         next
@@ -39,19 +40,20 @@ run() {
   local scenario=$1; shift
   strace -f -qq -e trace=%file,%desc -o "$work/trace" "$driver" "$file" "$@"
   cmp -s "$file" "$golden" || { echo "the saved file differs from $golden" >&2; status=1; }
-  local calls summary opens writes closes bytes
+  local calls summary creates writes syncs renames bytes
   calls=$(count_calls <"$work/trace")
   summary=$(awk '$1 != "bytes" { printf "%s%s %s", sep, $1, $2; sep = ", " }' <<<"$calls")
-  opens=$(awk '$1 ~ /^open/ { s += $2 } END { print s + 0 }' <<<"$calls")
+  creates=$(grep -c "O_CREAT" "$work/trace" || true)
   writes=$(awk '$1 ~ /write/ { s += $2 } END { print s + 0 }' <<<"$calls")
-  closes=$(awk '$1 == "close" { print $2 }' <<<"$calls")
+  syncs=$(awk '$1 ~ /sync/ { s += $2 } END { print s + 0 }' <<<"$calls")
+  renames=$(awk '$1 ~ /^rename/ { s += $2 } END { print s + 0 }' <<<"$calls")
   bytes=$(awk '$1 == "bytes" { print $2 }' <<<"$calls")
   local verdict=met
-  if [ "$opens" != 1 ] || [ "$writes" != 1 ] || [ "${closes:-0}" != 1 ]; then
+  if [ "$creates" != 1 ] || [ "$writes" != 1 ] || [ "$syncs" != 1 ] || [ "$renames" != 1 ]; then
     verdict=missed
     status=1
   fi
-  echo "| $scenario | $summary; $bytes bytes written | open 1, write 1, close 1 | $verdict |"
+  echo "| $scenario | $summary; $bytes bytes written | create 1, write 1, sync 1, rename 1 | $verdict |"
 }
 
 run "new file"

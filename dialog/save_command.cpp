@@ -1,8 +1,8 @@
 #include "dialog/save_command.h"
 
-#include "dialog/file_system.h"
 #include "dialog/message_presenter.h"
 #include "dialog/response_choices.h"
+#include "files/save_file.h"
 #include "resources/text_resources.h"
 
 namespace kx7 {
@@ -18,9 +18,10 @@ bool writeResponseFile(DialogWindow& dialog, const std::string& path) {
     if (const std::optional<ResponseChoices> choices = readResponseChoices(dialog)) {
         bytes = composeResponseFile(*choices, dialog.desktop().loadString(IDS_OR, OR_BUFFER));
     }
-    bool saved = false;
-    dialog.runAside([&] { saved = replaceFileContent(path, bytes); });
-    if (saved) {
+    // A save never loses the old file: the new bytes reach the disk beside it first.
+    files::FileResult result;
+    dialog.runAside([&] { result = files::saveFile(path, bytes); });
+    if (result.ok()) {
         return true;
     }
     showMessage(dialog.desktop(), HWND_DESKTOP, MSG_SAVE_FAILED, ERROR_STYLE, false, path);
@@ -44,18 +45,16 @@ void SaveCommand::run(DialogWindow& dialog) {
         if (!chooseResponsePath(dialog)) {
             return;
         }
-        std::optional<FileStatus> status;
-        dialog.runAside([&] { status = queryFileStatus(responsePath_); });
+        std::optional<files::FileStatus> status;
+        dialog.runAside([&] { status = files::queryFileStatus(responsePath_); });
         if (!status || status->directory) {
             // A directory is not asked about: the write below fails and names it.
             proceed = true;
         } else if (showMessage(dialog.desktop(), HWND_DESKTOP, MSG_CONFIRM_OVERWRITE,
                                QUESTION_STYLE, false) == MBID_YES) {
+            // A read-only file becomes readable and writable by its owner, once the new
+            // bytes are safe: the save gives the new file those bits.
             proceed = true;
-            if (!status->writable) {
-                // When this fails, the write fails too and reports the file.
-                dialog.runAside([&] { makeWritable(responsePath_); });
-            }
         }
     }
     writeResponseFile(dialog, responsePath_);

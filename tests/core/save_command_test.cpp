@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -63,7 +64,7 @@ TEST_F(SaveCommand, LongNameIsNeverCut) {
 TEST_F(SaveCommand, ExistingFileIsReplacedAfterYes) {
     struct Row {
         mode_t before;
-        mode_t after;  // only the owner-write bit is added
+        mode_t after;  // the owner may read and write; the group's and others' bits stay
     };
     // clang-format off
     // mode before  mode after
@@ -72,6 +73,8 @@ TEST_F(SaveCommand, ExistingFileIsReplacedAfterYes) {
         {0444,        0644},
         {0454,        0654},
         {0400,        0600},
+        {0000,        0600},
+        {0200,        0600},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -178,6 +181,22 @@ TEST_F(SaveCommand, FullDiskIsReportedOnce) {
     save_.run(window_);
 
     EXPECT_EQ(modeOf(name), mode);
+    expectFailedOnceThenSavedAgain(name, true);
+}
+
+// A named pipe is never replaced by a file, and nobody reading it must not freeze the
+// dialog: the save fails at once and says so.
+TEST_F(SaveCommand, PipeWithoutAReaderFailsAtOnce) {
+    const std::string name = path("pipe");
+    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    window_.fileDialogAnswers = {name};
+    window_.messageBoxAnswers = {MBID_YES, MBID_OK};
+    const auto start = std::chrono::steady_clock::now();
+
+    save_.run(window_);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(fs::is_fifo(name));
     expectFailedOnceThenSavedAgain(name, true);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,8 @@ enum class Condition {
 };
 
 enum class Left {
-    NoFile,     // nothing was created
-    Empty,      // created, and not one byte reached it
-    Prefix,     // the start of the file, cut short
-    Unchanged,  // the file, its content and its mode as they were
+    NoFile,     // nothing under the name
+    Unchanged,  // the old file, its content and its mode as they were
 };
 
 struct FaultRow {
@@ -45,17 +44,24 @@ struct FaultRow {
     Condition condition;
     std::string_view name;  // in the directory that the condition gives
     bool exists;            // the overwrite question comes, and is answered Yes
+    mode_t mode;            // of the good file the test puts there first; 0: the wrapper's
     Left left;
 };
 
+// A good response file, as an earlier save left it: bigger than the file size limit and
+// than what is free on the full file system.
+constexpr std::size_t GOOD_FILE_SIZE = 835;
+
 // clang-format off
-//  test                       condition                   name                exists  left
+//  test                         condition                   name                exists  mode   left
 constexpr FaultRow FAULTS[] = {
-    {"MissingParent",          Condition::None,            "missing/new.rsp",  false,  Left::NoFile},
-    {"FullFileSystem",         Condition::FullFileSystem,  "new.rsp",          false,  Left::Empty},
-    {"FileSizeLimit",          Condition::FileSizeLimit,   "new.rsp",          false,  Left::Prefix},
-    {"ImmutableReadOnlyFile",  Condition::Immutable,       "readonly.rsp",     true,   Left::Unchanged},
-    {"ImmutableWritableFile",  Condition::Immutable,       "writable.rsp",     true,   Left::Unchanged},
+    {"MissingParent",            Condition::None,            "missing/new.rsp",  false,  0,     Left::NoFile},
+    {"FullFileSystem",           Condition::FullFileSystem,  "new.rsp",          false,  0,     Left::NoFile},
+    {"FullFileSystemOverwrite",  Condition::FullFileSystem,  "good.rsp",         true,   0444,  Left::Unchanged},
+    {"FileSizeLimit",            Condition::FileSizeLimit,   "new.rsp",          false,  0,     Left::NoFile},
+    {"FileSizeLimitOverwrite",   Condition::FileSizeLimit,   "good.rsp",         true,   0640,  Left::Unchanged},
+    {"ImmutableReadOnlyFile",    Condition::Immutable,       "readonly.rsp",     true,   0,     Left::Unchanged},
+    {"ImmutableWritableFile",    Condition::Immutable,       "writable.rsp",     true,   0,     Left::Unchanged},
 };
 // clang-format on
 static_assert(std::ranges::all_of(FAULTS,
@@ -109,6 +115,40 @@ class SaveFault : public SaveFixture, public ::testing::WithParamInterface<Fault
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         }
     }
+
+    // Puts a good file at name while the fault is out of the way: the full file system gets
+    // its room back for it and is filled up again, the file size limit is lifted and set again.
+    static void placeGoodFile(const FaultRow& row, const std::string& dir,
+                              const std::string& name) {
+        const std::string good = goodFileContent();
+        if (row.condition == Condition::FullFileSystem) {
+            fs::remove(dir + "/filler");
+            writeFile(name, good, row.mode);
+            std::ofstream filler(dir + "/filler", std::ios::binary);
+            filler << std::string(16384, '\0');
+        } else {
+            const rlimit limited = fileSizeLimit();
+            lift(row.condition);
+            writeFile(name, good, row.mode);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+    }
+
+    static std::string goodFileContent() {
+        std::string content;
+        while (content.size() + 10 <= GOOD_FILE_SIZE) {
+            content += "*GOOD = 1\r\n";
+        }
+        content.resize(GOOD_FILE_SIZE, 'g');
+        return content;
+    }
+
+    // Nothing of a save is left beside the file: its temporary files are hidden and removed.
+    static void expectNoTemporaryFile(const std::string& dir) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+        }
+    }
 };
 
 TEST_P(SaveFault, IsReportedOnceAndTheNextSaveWorks) {
@@ -119,6 +159,9 @@ TEST_P(SaveFault, IsReportedOnceAndTheNextSaveWorks) {
         GTEST_SKIP() << "needs " << missing;
     }
     const std::string name = *place + "/" + std::string(row.name);
+    if (row.mode != 0) {
+        placeGoodFile(row, *place, name);
+    }
     ASSERT_EQ(fs::exists(name), row.exists) << name;
     const std::string contentBefore = row.exists ? contentOf(name) : std::string();
     const mode_t modeBefore = row.exists ? modeOf(name) : 0;
@@ -135,20 +178,13 @@ TEST_P(SaveFault, IsReportedOnceAndTheNextSaveWorks) {
         case Left::NoFile:
             EXPECT_FALSE(fs::exists(name));
             break;
-        case Left::Empty:
-            EXPECT_TRUE(fs::exists(name));
-            EXPECT_EQ(contentOf(name), "");
-            break;
-        case Left::Prefix: {
-            const std::string content = contentOf(name);
-            EXPECT_LT(content.size(), written_.size());
-            EXPECT_TRUE(written_.starts_with(content));
-            break;
-        }
         case Left::Unchanged:
             EXPECT_EQ(contentOf(name), contentBefore);
             EXPECT_EQ(modeOf(name), modeBefore);
             break;
+    }
+    if (fs::exists(*place)) {
+        expectNoTemporaryFile(*place);
     }
     expectFailedOnceThenSavedAgain(name, row.exists);
 }
