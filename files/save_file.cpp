@@ -302,7 +302,7 @@ std::optional<FileStatus> queryFileStatus(const std::string& path) {
     if (path.find('\0') != std::string::npos || stat(path.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    return FileStatus{S_ISDIR(status.st_mode), (status.st_mode & S_IWUSR) != 0};
+    return FileStatus{S_ISDIR(status.st_mode)};
 }
 
 }  // namespace kx7::files

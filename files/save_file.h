@@ -55,7 +55,6 @@ FileResult saveFile(const std::string& path, std::string_view bytes,
 // followed).
 struct FileStatus {
     bool directory = false;
-    bool ownerMayWrite = false;  // the owner-write permission bit
 };
 
 // The status of an existing name; nothing when the name does not exist or its status cannot

@@ -472,10 +472,10 @@ TEST_F(Save, StatusForTheOverwriteQuestion) {
     // clang-format off
     const Row rows[] = {
         {"missing",   std::nullopt},
-        {"writable",  FileStatus{false, true}},
-        {"read-only", FileStatus{false, false}},
-        {"dir",       FileStatus{true, true}},
-        {"link",      FileStatus{false, false}},
+        {"writable",  FileStatus{false}},
+        {"read-only", FileStatus{false}},
+        {"dir",       FileStatus{true}},
+        {"link",      FileStatus{false}},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -484,7 +484,6 @@ TEST_F(Save, StatusForTheOverwriteQuestion) {
         ASSERT_EQ(status.has_value(), row.status.has_value());
         if (status) {
             EXPECT_EQ(status->directory, row.status->directory);
-            EXPECT_EQ(status->ownerMayWrite, row.status->ownerMayWrite);
         }
     }
 }
