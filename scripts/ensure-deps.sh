@@ -21,7 +21,10 @@ ensure_packages() {
 }
 
 # What the program itself needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+# The command-line tool: CLI11 for its options, nlohmann-json for --format json, libcsv for
+# batch files.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+  libcli11-dev nlohmann-json3-dev libcsv-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
 # with the symbolizer that puts function names and lines into their reports, locales for the
 # comma-decimal test, and the tools the fault-injection tests use.
