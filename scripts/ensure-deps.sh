@@ -20,9 +20,8 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the program itself needs to build and run.
-# The command-line tool: CLI11 for its options, nlohmann-json for --format json, libcsv for
-# batch files.
+# What the programs need to build and run; CLI11 (options), nlohmann-json (--format json) and
+# libcsv (batch files) are the command-line tool's.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev libcsv-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
