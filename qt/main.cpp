@@ -1,8 +1,17 @@
+#include <cstdio>
+
 #include "dialog/startup.h"
+#include "display/display_check.h"
 #include "qt/qt_platform.h"
 
 // The command line is not read: arguments change nothing.
 int main() {
+    // Qt aborts where it finds no display; the user gets one line and exit code 1 instead.
+    if (const std::string missing = kx7::missingDisplayMessage(kx7::readDisplayEnvironment());
+        !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
     kx7::QtPlatform platform;
     return kx7::runProgram(platform);
 }

@@ -2,7 +2,7 @@
 # Checks that ./test.sh alone sets up a bare Debian 12 machine: makes a minimal bookworm tree
 # with debootstrap, clones the committed repository into it, and runs ./test.sh there as root,
 # twice; the second run must install nothing. Needs root, debootstrap and the network access to
-# the Debian mirror that apt on this machine uses.
+# the Debian mirror that apt on this machine uses (or the one in MIRROR).
 #
 # usage: scripts/check-clean-install.sh [ROOT]   (ROOT defaults to /tmp/kx7-clean-install;
 #        it is removed first and, unless KEEP_ROOT=1, afterwards)
@@ -15,11 +15,60 @@ log_dir=${LOG_DIR:-/tmp}
 [ "$(id -u)" -eq 0 ] || { echo "run as root" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "needs debootstrap (apt-get install debootstrap)" >&2; exit 1; }
 
-# The first Debian mirror that apt here is configured with, in either source format.
-mirror=$(grep -hsE '^(deb |URIs:)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-    /etc/apt/sources.list.d/*.sources |
-    grep -oE 'https?://[^ ]*/debian/?' | grep -v security | head -n 1 || true)
-mirror=${mirror:-http://deb.debian.org/debian}
+# Prints "URI SUITE" for every binary package source that apt here is configured with, in the
+# one-line form (sources.list, *.list) and in the deb822 form (*.sources), in file order.
+apt_sources() {
+    local files=() file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && files+=("$file")
+    done
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk '
+        function flush(   t, u, s, nt, nu, ns, types, uris, suites) {
+            if (enabled !~ /^(no|false)$/) {
+                nt = split(field["types"], types); nu = split(field["uris"], uris)
+                ns = split(field["suites"], suites)
+                for (t = 1; t <= nt; t++) if (types[t] == "deb")
+                    for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++) print uris[u], suites[s]
+            }
+            delete field; enabled = ""; last = ""
+        }
+        FNR == 1 && deb822 { flush() }
+        FNR == 1 { deb822 = FILENAME ~ /[.]sources$/ }
+        !deb822 {
+            sub(/#.*/, "")
+            if ($1 != "deb") next
+            i = 2
+            if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+            if (i + 1 <= NF) print $i, $(i + 1)
+            next
+        }
+        /^#/ { next }
+        /^[ \t]*$/ { flush(); next }
+        /^[ \t]/ { if (last != "") field[last] = field[last] " " $0; next }
+        {
+            name = tolower(substr($0, 1, index($0, ":") - 1))
+            value = substr($0, index($0, ":") + 1)
+            last = ""
+            if (name == "types" || name == "uris" || name == "suites") { field[name] = value; last = name }
+            if (name == "enabled") { enabled = tolower(value); gsub(/[ \t]/, "", enabled) }
+        }
+        END { if (deb822) flush() }
+    ' "${files[@]}"
+}
+
+# The mirror for the tree: MIRROR when given, else the source that apt here uses for bookworm
+# itself, else the first one for a release suite (not its -security or -updates parts).
+mirror=${MIRROR:-}
+if [ -z "$mirror" ]; then
+    sources=$(apt_sources | awk '$1 ~ /^(https?|file):/')
+    mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
+    mirror=${mirror:-$(awk '$2 !~ /[-\/]/ { print $1; exit }' <<<"$sources")}
+fi
+if [ -z "$mirror" ]; then
+    echo "no Debian mirror found in the apt sources of this machine; name one in MIRROR" >&2
+    exit 1
+fi
 
 mounted=()
 cleanup() {

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the single save and the batch share; not part of the layer's interface.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "files/file_result.h"
+
+namespace kx7::files::detail {
+
+// A file descriptor closed when it goes out of scope, unless close() was called.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor();
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // The result of close(2), so that a failure reported only at the close is seen.
+    int close();
+
+  private:
+    int fd_ = -1;
+};
+
+inline FileResult failed(FileStep step, int error) {
+    return {step, error};
+}
+
+// Unless the program handles them itself, SIGXFSZ and SIGPIPE are ignored for the whole
+// process, once: a write past the file size limit then fails with EFBIG, and a write to a
+// pipe whose reader went away with EPIPE, instead of ending the program.
+void ignoreWriteSignals();
+
+// A new name for the temporary file of `name` in the same directory: a leading dot, `name`
+// (cut short where the whole would be longer than a file name may be) and a suffix that
+// differs from one call to the next and between processes.
+std::string temporaryName(std::string_view name);
+
+// How many different temporary names a create tries before it gives up.
+inline constexpr int TEMPORARY_NAME_TRIES = 100;
+
+// Writes every byte. A descriptor that is not ready (a pipe, a terminal, opened without
+// blocking) is waited for, but no longer than stallLimit without a byte getting through;
+// then the write fails with EAGAIN. Returns 0 or the errno of the failed write.
+int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit);
+
+// Gives the new file `fd` what the old file had: its owner and group where the process may
+// change them (root), then its permission bits with the owner's read and write bits added.
+// The owner goes first, since changing it clears the set-user-ID and set-group-ID bits.
+FileResult takeOverOwnerAndMode(int fd, const struct stat& old);
+
+}  // namespace kx7::files::detail
