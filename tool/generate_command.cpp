@@ -105,6 +105,7 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 }
 
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force) {
+    const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
     std::string csv;
     if (std::string failure = readAll(batch, csv); !failure.empty()) {
         reportError(failure);
@@ -150,10 +151,11 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     for (std::size_t i = 0, begin = 0; i < plan.entries.size(); begin = ends[i++]) {
         files.push_back({plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
     }
-    ProgressBar bar(files.size());
-    const std::string failure = writeBatch(outputDirectory, files, force,
-                                           [&bar](std::size_t done) { bar.update(done); });
-    bar.finish();
+    std::string failure;
+    {
+        ProgressBar bar(files.size(), start);
+        bar.run([&] { failure = writeBatch(outputDirectory, files, force); });
+    }
     if (!failure.empty()) {
         reportError(failure);
         return EXIT_REFUSED;

@@ -105,13 +105,15 @@ void addListCommand(CLI::App& app) {
         "list", "Show the products, a product's components, or the parameters its response "
                 "file lists.");
     list->require_subcommand(1);
-    list->footer(
+    const std::string footer =
         "Text: one item a line. JSON (--format json), for scripts:\n"
         "  products:   {\"products\": [{\"name\", \"component_id\", \"components\": [...]}]}\n"
         "  components: {\"product\", \"components\": [...]}\n"
         "  parameters: {\"product\", \"parameters\": [{\"name\", \"description\"}]}\n\n"
-        "Exit status: 0 done, 1 unknown product, 2 usage error.");
+        "Exit status: 0 done, 1 unknown product, 2 usage error.";
+    list->footer(footer);
     const auto addFormat = [&](CLI::App* command) {
+        command->footer(footer);
         command->add_option("--format", options->format, "text (the default) or json")
             ->type_name("FORMAT")
             ->check(CLI::IsMember({"text", "json"}));

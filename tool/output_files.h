@@ -4,7 +4,6 @@
 // Each returns nothing when all went well, else one sentence for the user.
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +20,10 @@ struct OutputFile {
     std::string_view bytes;
 };
 
-// Told how many files of the batch are done, now and then.
-using BatchProgress = std::function<void(std::size_t done)>;
-
 // Every file or none: nothing is under a file's name until every file is written and on the
 // disk (one sync for the batch). Without replace, a name that exists fails the batch.
 std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace, const BatchProgress& progress);
+                       bool replace);
 
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);

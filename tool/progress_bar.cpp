@@ -2,56 +2,96 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <thread>
 
 namespace kx7::tool {
 namespace {
 
 constexpr std::size_t BAR_WIDTH = 30;
+constexpr std::size_t MARKER_WIDTH = 3;
+static_assert(MARKER_WIDTH < BAR_WIDTH);
 
 void drawOnStandardError(const std::string& text) {
     // Progress is a courtesy: a failed write of it changes nothing.
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
 }
 
-}  // namespace
-
-ProgressBar::ProgressBar(std::size_t total)
-    : ProgressBar(total, isatty(STDERR_FILENO) ? drawOnStandardError
-                                               : std::function<void(const std::string&)>{}) {}
-
-ProgressBar::ProgressBar(std::size_t total, std::function<void(const std::string&)> draw)
-    : total_(total), draw_(std::move(draw)) {}
-
-ProgressBar::~ProgressBar() {
-    finish();
+double secondsSince(ProgressBar::Clock::time_point start, ProgressBar::Clock::time_point now) {
+    return std::chrono::duration<double>(now - start).count();
 }
 
-std::string ProgressBar::line(std::size_t done, std::size_t total, double seconds) {
+}  // namespace
+
+ProgressBar::ProgressBar(std::size_t total, Clock::time_point start)
+    : ProgressBar(total, start, DELAY, isatty(STDERR_FILENO) ? Draw(drawOnStandardError) : Draw()) {
+}
+
+ProgressBar::ProgressBar(std::size_t total, Clock::time_point start,
+                         std::chrono::milliseconds delay, Draw draw)
+    : total_(total), start_(start), delay_(delay), draw_(std::move(draw)) {}
+
+ProgressBar::~ProgressBar() {
+    if (shown_) {
+        draw_("\n");
+    }
+}
+
+std::string ProgressBar::doneLine(std::size_t done, std::size_t total, double seconds) {
     const std::size_t filled = total == 0 ? BAR_WIDTH : done * BAR_WIDTH / total;
-    std::string out = "[" + std::string(filled, '#') + std::string(BAR_WIDTH - filled, ' ') + "] ";
     const auto rate = seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(done) / seconds)
                                   : std::uint64_t{0};
-    return out + std::to_string(done) + " of " + std::to_string(total) + " files, " +
+    return "[" + std::string(filled, '#') + std::string(BAR_WIDTH - filled, ' ') + "] " +
+           std::to_string(done) + " of " + std::to_string(total) + " files, " +
            std::to_string(rate) + " files/s";
 }
 
-void ProgressBar::update(std::size_t done, Clock::time_point now) {
-    if (!draw_ || now - start_ < DELAY || (shown_ && now - drawn_ < REDRAW && done != total_)) {
+std::string ProgressBar::waitingLine(std::size_t total, double seconds) {
+    // Back and forth across the bar, once a second each way.
+    constexpr std::size_t span = BAR_WIDTH - MARKER_WIDTH;
+    const auto step = static_cast<std::size_t>(seconds * span) % (2 * span);
+    const std::size_t at = step <= span ? step : 2 * span - step;
+    const auto tenths = static_cast<std::uint64_t>(seconds * 10);
+    return "[" + std::string(at, ' ') + std::string(MARKER_WIDTH, '=') +
+           std::string(span - at, ' ') + "] " + std::to_string(total) + " files, " +
+           std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+void ProgressBar::draw(const std::string& line, Clock::time_point now) {
+    std::lock_guard lock(drawing_);
+    if (!draw_ || now - start_ < delay_) {
         return;
     }
-    const double seconds = std::chrono::duration<double>(now - start_).count();
     // Back to the start of the line, and whatever a longer line before left cleared.
-    draw_("\r" + line(done, total_, seconds) + "\x1B[K");
-    drawn_ = now;
+    draw_("\r" + line + "\x1B[K");
     shown_ = true;
 }
 
-void ProgressBar::finish() {
-    if (shown_) {
-        draw_("\n");
-        shown_ = false;
+void ProgressBar::run(const std::function<void()>& work) {
+    if (!draw_) {
+        work();
+        return;
     }
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::thread redraw([&] {
+        std::unique_lock lock(mutex);
+        while (!doneSignal.wait_for(lock, REDRAW, [&] { return done; })) {
+            const Clock::time_point now = Clock::now();
+            draw(waitingLine(total_, secondsSince(start_, now)), now);
+        }
+    });
+    work();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    doneSignal.notify_one();
+    redraw.join();
+    const Clock::time_point now = Clock::now();
+    draw(doneLine(total_, total_, secondsSince(start_, now)), now);
 }
 
 }  // namespace kx7::tool

@@ -1,11 +1,12 @@
 #pragma once
 
-// A progress bar on standard error for long batches: shown only when standard error is a
-// terminal, and only once the work has taken longer than the delay.
+// A progress bar on standard error for long batches: drawn only when standard error is a
+// terminal, and only once the batch has taken longer than a delay (about a second).
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace kx7::tool {
@@ -13,29 +14,37 @@ namespace kx7::tool {
 class ProgressBar {
   public:
     using Clock = std::chrono::steady_clock;
+    using Draw = std::function<void(const std::string&)>;
     static constexpr std::chrono::milliseconds DELAY{1000};
     static constexpr std::chrono::milliseconds REDRAW{100};
 
-    // Draws on standard error when it is a terminal, otherwise never.
-    explicit ProgressBar(std::size_t total);
-    // For tests: draws through draw whatever standard error is.
-    ProgressBar(std::size_t total, std::function<void(const std::string&)> draw);
+    // Draws on standard error when it is a terminal, otherwise never; the batch started at
+    // start.
+    ProgressBar(std::size_t total, Clock::time_point start);
+    // Draws through draw, whatever standard error is; for tests.
+    ProgressBar(std::size_t total, Clock::time_point start, std::chrono::milliseconds delay,
+                Draw draw);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    void update(std::size_t done, Clock::time_point now = Clock::now());
-    // Ends the bar's line, if one was drawn.
-    void finish();
+    // Runs work, which cannot tell how far it is, while a second thread redraws the bar
+    // with the time taken so far; then draws the bar full, with the rate.
+    void run(const std::function<void()>& work);
 
-    // "[#####     ] 500 of 1000 files, 250 files/s", the bar 30 characters wide.
-    static std::string line(std::size_t done, std::size_t total, double seconds);
+    // "[#####                         ] 500 of 3000 files, 250 files/s", 30 characters wide.
+    static std::string doneLine(std::size_t done, std::size_t total, double seconds);
+    // "[      ===                     ] 3000 files, 2.5 s": the marker moves with the time.
+    static std::string waitingLine(std::size_t total, double seconds);
 
   private:
+    void draw(const std::string& line, Clock::time_point now);
+
     std::size_t total_;
-    std::function<void(const std::string&)> draw_;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point drawn_{};
+    Clock::time_point start_;
+    std::chrono::milliseconds delay_;
+    Draw draw_;
+    std::mutex drawing_;
     bool shown_ = false;
 };
 
