@@ -3,13 +3,10 @@
 // kx7resp-tool generate: one response file from options that mirror the dialog, or one per
 // row of a CSV file.
 
+#include <CLI/CLI.hpp>
 #include <string>
 
 #include "tool/generate_request.h"
-
-namespace CLI {
-class App;
-}
 
 namespace kx7::tool {
 

@@ -4,11 +4,8 @@
 // response file lists, one a line or as JSON.
 
 #include <cstdint>
+#include <CLI/CLI.hpp>
 #include <string>
-
-namespace CLI {
-class App;
-}
 
 namespace kx7::tool {
 

@@ -49,12 +49,12 @@ std::string ProgressBar::doneLine(std::size_t done, std::size_t total, double se
 
 std::string ProgressBar::waitingLine(std::size_t total, double seconds) {
     // Back and forth across the bar, once a second each way.
-    constexpr std::size_t span = BAR_WIDTH - MARKER_WIDTH;
-    const auto step = static_cast<std::size_t>(seconds * span) % (2 * span);
-    const std::size_t at = step <= span ? step : 2 * span - step;
+    constexpr std::size_t SPAN = BAR_WIDTH - MARKER_WIDTH;
+    const auto step = static_cast<std::size_t>(seconds * SPAN) % (2 * SPAN);
+    const std::size_t at = step <= SPAN ? step : 2 * SPAN - step;
     const auto tenths = static_cast<std::uint64_t>(seconds * 10);
     return "[" + std::string(at, ' ') + std::string(MARKER_WIDTH, '=') +
-           std::string(span - at, ' ') + "] " + std::to_string(total) + " files, " +
+           std::string(SPAN - at, ' ') + "] " + std::to_string(total) + " files, " +
            std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
