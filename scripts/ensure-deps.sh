@@ -20,8 +20,10 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the program itself needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+# What the programs themselves need to build and run: the dialog (Qt) and the tool (CLI11,
+# nlohmann-json).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+  libcli11-dev nlohmann-json3-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
 # with the symbolizer that puts function names and lines into their reports, locales for the
 # comma-decimal test, and the tools the fault-injection tests use.
