@@ -3,12 +3,9 @@
 // `kx7resp-tool check FILE...`: reads each file (or standard input for "-"), prints the
 // checker's findings as compilers do or as one JSON document, and ends with the exit code.
 
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
-
-namespace CLI {
-class App;
-}
 
 namespace kx7 {
 
