@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "tool/csv_records.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
 #include "tool/generate_request.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 enum Column { FILE_COLUMN, PRODUCT, COMPONENTS, DIRECTORY, UPDATE_CONFIG, BACKUP, COLUMN_COUNT };
@@ -251,4 +251,4 @@ BatchPlan planBatch(std::string_view csv) {
     return plan;
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

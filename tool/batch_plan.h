@@ -10,7 +10,7 @@
 
 #include "response/response_file.h"
 
-namespace kx7::tool {
+namespace kx7 {
 
 struct BatchEntry {
     std::size_t line = 0;  // where the row starts in the batch file
@@ -40,4 +40,4 @@ BatchPlan planBatch(std::string_view csv);
 // Why name is not a plain file name inside a directory, or nothing.
 std::string fileNameProblem(std::string_view name);
 
-}  // namespace kx7::tool
+}  // namespace kx7

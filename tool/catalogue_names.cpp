@@ -1,9 +1,9 @@
 #include "tool/catalogue_names.h"
 
 #include "resources/text_resources.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 std::string text(std::uint32_t stringId) {
@@ -114,4 +114,4 @@ std::string unknownProductMessage(std::string_view given) {
            " (or their names without the + signs, in any letter case)";
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

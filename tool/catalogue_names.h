@@ -12,7 +12,7 @@
 
 #include "catalogue/products.h"
 
-namespace kx7::tool {
+namespace kx7 {
 
 // Whether given names the catalogue text: the text itself, or a text without "+" signs
 // that equals the catalogue text without its "+" signs, ASCII letters in any case.
@@ -40,4 +40,4 @@ std::string offeredComponentList(std::uint32_t productRow);
 // What to tell a user whose product text names no product.
 std::string unknownProductMessage(std::string_view given);
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 // RFC 4180: blanks are part of a field.
@@ -88,4 +88,4 @@ CsvContent readCsv(std::string_view bytes) {
     return content;
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kx7::tool {
+namespace kx7 {
 
 struct CsvRecord {
     std::size_t line = 0;  // where the record starts, the first line being 1
@@ -32,4 +32,4 @@ struct CsvContent {
 // left open at the end are errors.
 CsvContent readCsv(std::string_view bytes);
 
-}  // namespace kx7::tool
+}  // namespace kx7

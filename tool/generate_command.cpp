@@ -10,11 +10,12 @@
 
 #include "resources/text_resources.h"
 #include "tool/batch_plan.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
+#include "tool/tool_output.h"
 #include "tool/output_files.h"
 #include "tool/progress_bar.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 constexpr std::string_view STANDARD_STREAM = "-";
@@ -282,4 +283,4 @@ void addGenerateCommand(CLI::App& app) {
     });
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

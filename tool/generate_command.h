@@ -8,7 +8,7 @@
 
 #include "tool/generate_request.h"
 
-namespace kx7::tool {
+namespace kx7 {
 
 void addGenerateCommand(CLI::App& app);
 
@@ -18,4 +18,4 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 // batch: a CSV file name, or "-" for standard input.
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force);
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -6,9 +6,9 @@
 #include "resources/text_resources.h"
 #include "response/directory_rule.h"
 #include "tool/catalogue_names.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 bool isControl(unsigned char byte) {
@@ -83,4 +83,4 @@ ResolvedRequest resolveRequest(const GenerateRequest& request) {
     return resolved;
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -9,7 +9,7 @@
 
 #include "response/response_file.h"
 
-namespace kx7::tool {
+namespace kx7 {
 
 // The dialog's initial directory.
 inline constexpr const char* DEFAULT_DIRECTORY = "C:\\PENTAK";
@@ -38,4 +38,4 @@ ResolvedRequest resolveRequest(const GenerateRequest& request);
 // What is wrong with a directory text, or nothing; the empty text is accepted (no FILE line).
 std::string directoryProblem(const std::string& directory);
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -6,10 +6,11 @@
 #include "catalogue/parameters.h"
 #include "resources/text_resources.h"
 #include "tool/catalogue_names.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
+#include "tool/tool_output.h"
 #include "tool/output_files.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 using nlohmann::ordered_json;
@@ -163,4 +164,4 @@ void addListCommand(CLI::App& app) {
     parameters->callback(print(listParameters));
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

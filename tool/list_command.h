@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-namespace kx7::tool {
+namespace kx7 {
 
 void addListCommand(CLI::App& app);
 
@@ -18,4 +18,4 @@ std::string listProducts(ListFormat format);
 std::string listComponents(std::uint32_t productRow, ListFormat format);
 std::string listParameters(std::uint32_t productRow, ListFormat format);
 
-}  // namespace kx7::tool
+}  // namespace kx7

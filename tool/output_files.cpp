@@ -9,9 +9,9 @@
 
 #include "files/save_batch.h"
 #include "files/save_file.h"
-#include "tool/diagnostics.h"
+#include "tool/message_text.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 using files::FileResult;
@@ -108,4 +108,4 @@ std::string writeBatch(const std::string& directory, std::span<const OutputFile>
            " files had already replaced the old ones, whole; the others were not written";
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kx7::tool {
+namespace kx7 {
 
 std::string writeStandardOutput(std::string_view bytes);
 
@@ -28,4 +28,4 @@ std::string writeBatch(const std::string& directory, std::span<const OutputFile>
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);
 
-}  // namespace kx7::tool
+}  // namespace kx7

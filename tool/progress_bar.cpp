@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 constexpr std::size_t BAR_WIDTH = 30;
@@ -94,4 +94,4 @@ void ProgressBar::run(const std::function<void()>& work) {
     draw(doneLine(total_, total_, secondsSince(start_, now)), now);
 }
 
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace kx7::tool {
+namespace kx7 {
 
 class ProgressBar {
   public:
@@ -48,4 +48,4 @@ class ProgressBar {
     bool shown_ = false;
 };
 
-}  // namespace kx7::tool
+}  // namespace kx7

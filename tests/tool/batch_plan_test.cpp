@@ -5,7 +5,7 @@
 
 #include "tool/batch_plan.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 std::vector<std::pair<std::size_t, std::string>> problemsOf(const BatchPlan& plan) {
@@ -130,4 +130,4 @@ TEST(FileNameProblem, OnlyPlainNamesStayInTheDirectory) {
 }
 
 }  // namespace
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -5,7 +5,7 @@
 
 #include "tool/csv_records.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -71,4 +71,4 @@ TEST(ReadCsv, NothingButBlankLinesIsNoRecord) {
 }
 
 }  // namespace
-}  // namespace kx7::tool
+}  // namespace kx7

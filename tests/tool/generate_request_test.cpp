@@ -7,7 +7,7 @@
 #include "tool/catalogue_names.h"
 #include "tool/generate_request.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 TEST(NamesText, TheTextOrItsNameWithoutPlusSignsInAnyCase) {
@@ -156,4 +156,4 @@ TEST(DirectoryProblem, WhatTheDialogsFieldCouldNotHoldIsRefused) {
 }
 
 }  // namespace
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -7,7 +7,7 @@
 
 #include "tool/progress_bar.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,4 +51,4 @@ TEST(ProgressBar, NothingForWorkShorterThanTheDelay) {
 }
 
 }  // namespace
-}  // namespace kx7::tool
+}  // namespace kx7

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace kx7::tool::test {
+namespace kx7::test {
 namespace {
 
 struct Pipe {
@@ -55,7 +55,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
-    std::vector<std::string> argv{KX7_TOOL_PATH};
+    std::vector<std::string> argv{KX7_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
@@ -63,13 +63,13 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     }
     pointers.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KX7_TOOL_PATH, &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawn(&pid, KX7_TOOL, &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in.read);
     close(out.write);
     close(err.write);
     if (spawned != 0) {
-        throw std::runtime_error("cannot start " KX7_TOOL_PATH);
+        throw std::runtime_error("cannot start " KX7_TOOL);
     }
 
     ToolRun run;
@@ -117,4 +117,4 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     return run;
 }
 
-}  // namespace kx7::tool::test
+}  // namespace kx7::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kx7::tool::test {
+namespace kx7::test {
 
 struct ToolRun {
     int exitCode = -1;  // -1 when the process did not end normally
@@ -20,4 +20,4 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "",
                 const std::string& directory = ".");
 
-}  // namespace kx7::tool::test
+}  // namespace kx7::test

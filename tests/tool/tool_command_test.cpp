@@ -17,7 +17,7 @@
 #include "response/response_file.h"
 #include "tests/tool/run_tool.h"
 
-namespace kx7::tool {
+namespace kx7 {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,28 +151,27 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         {"unknown product to list", {"list", "components", "--product", "x"}, 1,
          "kx7resp-tool: unknown product 'x'; ..."},
         {"no command", {}, 2,
-         "kx7resp-tool: A subcommand is required (see kx7resp-tool --help)"},
+         "kx7resp-tool: A subcommand is required (kx7resp-tool --help shows the usage)"},
         {"no product", {"generate", "-o", "x.rsp"}, 2,
-         "kx7resp-tool: --product is required (or --batch CSV with --output-dir DIR) (see "
-         "kx7resp-tool generate --help)"},
+         "kx7resp-tool: --product is required (or --batch CSV with --output-dir DIR) (kx7resp-tool --help shows the usage)"},
         {"unknown option", {"generate", "--product", "hubprod", "--bakup"}, 2,
-         "kx7resp-tool: The following argument was not expected: --bakup (see kx7resp-tool "
-         "generate --help)"},
+         "kx7resp-tool: The following argument was not expected: --bakup (kx7resp-tool --help "
+         "shows the usage)"},
         {"product twice", {"generate", "--product", "hubprod", "--product", "kitprod"}, 2,
-         "kx7resp-tool: --product: At Most 1 required but received 2 (see kx7resp-tool generate "
-         "--help)"},
+         "kx7resp-tool: --product: At Most 1 required but received 2 (kx7resp-tool --help shows "
+         "the usage)"},
         {"a batch with single choices", {"generate", "--batch", "m.csv", "--output-dir", ".",
                                          "--component", "lenscomp"}, 2,
          "kx7resp-tool: --component cannot go with --batch: the batch file gives each row's "
-         "choices (see kx7resp-tool generate --help)"},
+         "choices (kx7resp-tool --help shows the usage)"},
         {"a batch without a directory", {"generate", "--batch", "m.csv"}, 2,
-         "kx7resp-tool: --batch needs --output-dir DIR (see kx7resp-tool generate --help)"},
+         "kx7resp-tool: --batch needs --output-dir DIR (kx7resp-tool --help shows the usage)"},
         {"a batch file that cannot be read", {"generate", "--batch", "m.csv", "--output-dir", "."}, 2,
          "kx7resp-tool: cannot read 'm.csv': No such file or directory"},
         {"list without product", {"list", "parameters"}, 2,
-         "kx7resp-tool: --product is required (see kx7resp-tool list parameters --help)"},
+         "kx7resp-tool: --product is required (kx7resp-tool --help shows the usage)"},
         {"list format", {"list", "products", "--format", "xml"}, 2,
-         "kx7resp-tool: --format: xml not in {text,json} (see kx7resp-tool list products --help)"},
+         "kx7resp-tool: --format: xml not in {text,json} (kx7resp-tool --help shows the usage)"},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -406,4 +405,4 @@ TEST_F(ToolCommand, HelpAndVersion) {
 }
 
 }  // namespace
-}  // namespace kx7::tool
+}  // namespace kx7
