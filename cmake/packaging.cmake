@@ -1,7 +1,8 @@
 # Installation and the Debian package. The program lives in lib/kx7resp/ with its help
 # library beside it (the program looks for the library in its own directory), and
-# bin/kx7resp is a relative symbolic link to it. The command-line tool goes into bin/ and its
-# manual page, compressed as Debian keeps them, into share/man/man1/.
+# bin/kx7resp is a relative symbolic link to it. The command-line tool goes into bin/, its
+# manual page, compressed as Debian keeps them, into share/man/man1/, and its bash completion
+# where bash-completion loads it on demand.
 if(TARGET kx7resp-tool)
   install(TARGETS kx7resp-tool RUNTIME DESTINATION bin)
   set(KX7_TOOL_MANUAL ${CMAKE_BINARY_DIR}/kx7resp-tool.1.gz)
@@ -11,6 +12,8 @@ if(TARGET kx7resp-tool)
     COMMENT "Compressing the tool's manual page")
   add_custom_target(kx7toolmanual ALL DEPENDS ${KX7_TOOL_MANUAL})
   install(FILES ${KX7_TOOL_MANUAL} DESTINATION share/man/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/tool/kx7resp-tool.bash-completion
+          DESTINATION share/bash-completion/completions RENAME kx7resp-tool)
 endif()
 
 if(NOT TARGET kx7resp)

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "tool/csv_records.h"
-#include "tool/message_text.h"
 #include "tool/generate_request.h"
+#include "tool/message_text.h"
 
 namespace kx7 {
 namespace {
@@ -20,6 +20,7 @@ struct ColumnSpec {
     bool required;
 };
 
+// clang-format off
 //  column          name             required
 constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS{{
     {FILE_COLUMN,   "file",          true},
@@ -29,6 +30,7 @@ constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS{{
     {UPDATE_CONFIG, "update_config", false},
     {BACKUP,        "backup",        false},
 }};
+// clang-format on
 
 constexpr bool columnsInOrder() {
     for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
@@ -231,8 +233,8 @@ BatchPlan planBatch(std::string_view csv) {
     }
     CsvContent content = readCsv(csv);
     if (content.records.empty() && !content.error) {
-        plan.problems.push_back({1, "there is no header row; the first row names the columns, "
-                                    "of " + columnNames()});
+        plan.problems.push_back(
+            {1, "there is no header row; the first row names the columns, of " + columnNames()});
         return plan;
     }
     if (!content.records.empty()) {

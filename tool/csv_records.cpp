@@ -55,11 +55,11 @@ class Reader {
 
     void fail(csv_parser& parser) {
         failed_ = true;
-        std::string message = csv_error(&parser) == CSV_EPARSE
-                                  ? "malformed CSV: a quote out of place, or a quoted field "
-                                    "that is never closed"
-                                  : std::string("cannot read the CSV: ") +
-                                        csv_strerror(csv_error(&parser));
+        std::string message =
+            csv_error(&parser) == CSV_EPARSE
+                ? "malformed CSV: a quote out of place, or a quoted field "
+                  "that is never closed"
+                : std::string("cannot read the CSV: ") + csv_strerror(csv_error(&parser));
         if (line_ != start_) {
             message += " (found on line " + std::to_string(line_) + ")";
         }

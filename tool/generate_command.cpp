@@ -11,9 +11,9 @@
 #include "resources/text_resources.h"
 #include "tool/batch_plan.h"
 #include "tool/message_text.h"
-#include "tool/tool_output.h"
 #include "tool/output_files.h"
 #include "tool/progress_bar.h"
+#include "tool/tool_output.h"
 
 namespace kx7 {
 namespace {
@@ -69,8 +69,8 @@ void checkExisting(int directory, const std::string& directoryName,
             continue;
         }
         if (S_ISDIR(status.st_mode)) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) +
-                                                " is a directory in " + inQuotes(directoryName) +
+            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " is a directory in " +
+                                                inQuotes(directoryName) +
                                                 "; give another file name"});
         } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
             problems.push_back({entry.line, "file " + inQuotes(entry.file) + " in " +
@@ -150,7 +150,8 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     std::vector<OutputFile> files;
     files.reserve(plan.entries.size());
     for (std::size_t i = 0, begin = 0; i < plan.entries.size(); begin = ends[i++]) {
-        files.push_back({plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
+        files.push_back(
+            {plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
     }
     std::string failure;
     {

@@ -18,7 +18,7 @@ inline constexpr std::size_t DIRECTORY_FIELD_LIMIT = 259;
 
 struct GenerateRequest {
     std::string product;
-    std::vector<std::string> components;  // in any order
+    std::vector<std::string> components;        // in any order
     std::string directory = DEFAULT_DIRECTORY;  // empty: no FILE line
     bool updateConfig = true;
     bool saveBackup = false;

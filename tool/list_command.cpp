@@ -7,8 +7,8 @@
 #include "resources/text_resources.h"
 #include "tool/catalogue_names.h"
 #include "tool/message_text.h"
-#include "tool/tool_output.h"
 #include "tool/output_files.h"
+#include "tool/tool_output.h"
 
 namespace kx7 {
 namespace {
@@ -64,7 +64,8 @@ std::string listComponents(std::uint32_t productRow, ListFormat format) {
         }
         return out;
     }
-    return dumped({{"product", productText(productRow)}, {"components", componentArray(productRow)}});
+    return dumped(
+        {{"product", productText(productRow)}, {"components", componentArray(productRow)}});
 }
 
 std::string listParameters(std::uint32_t productRow, ListFormat format) {
@@ -99,12 +100,15 @@ void addListCommand(CLI::App& app) {
         std::string product;
         std::string format = "text";
 
-        ListFormat listFormat() const { return format == "json" ? ListFormat::Json : ListFormat::Text; }
+        ListFormat listFormat() const {
+            return format == "json" ? ListFormat::Json : ListFormat::Text;
+        }
     };
     auto options = std::make_shared<Options>();
     CLI::App* list = app.add_subcommand(
-        "list", "Show the products, a product's components, or the parameters its response "
-                "file lists.");
+        "list",
+        "Show the products, a product's components, or the parameters its response "
+        "file lists.");
     list->require_subcommand(1);
     const std::string footer =
         "Text: one item a line. JSON (--format json), for scripts:\n"
@@ -156,9 +160,10 @@ void addListCommand(CLI::App& app) {
     addFormat(components);
     components->callback(print(listComponents));
 
-    CLI::App* parameters = list->add_subcommand(
-        "parameters", "The parameters a product's response file lists, with their permitted "
-                      "values as the file describes them");
+    CLI::App* parameters =
+        list->add_subcommand("parameters",
+                             "The parameters a product's response file lists, with their permitted "
+                             "values as the file describes them");
     addProduct(parameters);
     addFormat(parameters);
     parameters->callback(print(listParameters));

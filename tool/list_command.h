@@ -3,8 +3,8 @@
 // kx7resp-tool list: the products, a product's components, or the parameters a product's
 // response file lists, one a line or as JSON.
 
-#include <cstdint>
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <string>
 
 namespace kx7 {

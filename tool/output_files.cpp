@@ -103,8 +103,7 @@ std::string writeBatch(const std::string& directory, std::span<const OutputFile>
     if (result.renamed == 0) {
         return message + "; nothing was written";
     }
-    return message + "; " + std::to_string(result.renamed) + " of " +
-           std::to_string(files.size()) +
+    return message + "; " + std::to_string(result.renamed) + " of " + std::to_string(files.size()) +
            " files had already replaced the old ones, whole; the others were not written";
 }
 

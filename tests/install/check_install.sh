@@ -40,6 +40,9 @@ check_tree() {
   local warnings
   warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) && [ -z "$warnings" ] ||
     fail "the manual page does not render cleanly: $warnings"
+  local completion=$root/share/bash-completion/completions/kx7resp-tool
+  [ -f "$completion" ] && bash -n "$completion" && grep -q 'complete -F _kx7resp_tool kx7resp-tool' "$completion" ||
+    fail "no bash completion for kx7resp-tool at $completion"
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -50,6 +53,7 @@ check_tree "$work/stage/usr"
 extra=$(cd "$work/stage" && find . -type f -o -type l | sort | grep -v -e '^./usr/lib/kx7resp/' \
   -e '^./usr/bin/kx7resp$' -e '^./usr/share/applications/kx7resp.desktop$' \
   -e '^./usr/bin/kx7resp-tool$' -e '^./usr/share/man/man1/kx7resp-tool.1.gz$' \
+  -e '^./usr/share/bash-completion/completions/kx7resp-tool$' \
   -e '^./usr/share/icons/hicolor/scalable/apps/kx7resp.svg$' || true)
 [ -z "$extra" ] || fail "files installed beyond the program's own: $extra"
 

@@ -29,9 +29,10 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
 
     EXPECT_EQ(plan.entries[0].line, 2u);
     EXPECT_EQ(plan.entries[0].file, "hub.rsp");
-    EXPECT_EQ(plan.entries[0].choices,
-              (ResponseChoices{0, "++HubProd++", "D:\\HUB  ", {"++ToolboxComp++", "++LensComp++"},
-                               false, true}));
+    EXPECT_EQ(
+        plan.entries[0].choices,
+        (ResponseChoices{
+            0, "++HubProd++", "D:\\HUB  ", {"++ToolboxComp++", "++LensComp++"}, false, true}));
     EXPECT_EQ(plan.entries[1].line, 4u);
     EXPECT_EQ(plan.entries[1].file, "multi\r\nline.rsp");
     EXPECT_EQ(plan.entries[1].choices, (ResponseChoices{3, "++ConsoleProd++", "", {}, true, false}))
@@ -82,32 +83,37 @@ TEST(PlanBatch, HeaderProblems) {
 TEST(PlanBatch, EveryProblemOfEveryRow) {
     const BatchPlan plan = planBatch(
         "file,product,components,update_config,backup\n"  // 1
-        "good.rsp,hubprod,,,\n"                          // 2
-        "/etc/x.rsp,hubprod,,,\n"                        // 3
-        "../x.rsp,hubprod,,,\n"                          // 4
-        "..,hubprod,,,\n"                                // 5
-        "a/b.rsp,nosuchprod,,maybe,1\n"                  // 6
-        "good.rsp,kitprod,gaugecomp,,\n"                 // 7
-        ",hubprod,,,\n"                                  // 8
-        "short.rsp,hubprod\n"                            // 9
-        "\"quoted\nx.rsp\",kitprod,,,,\n"                // 10: six fields
-        "last.rsp,hubprod,\"unclosed\n");                // 12
+        "good.rsp,hubprod,,,\n"                           // 2
+        "/etc/x.rsp,hubprod,,,\n"                         // 3
+        "../x.rsp,hubprod,,,\n"                           // 4
+        "..,hubprod,,,\n"                                 // 5
+        "a/b.rsp,nosuchprod,,maybe,1\n"                   // 6
+        "good.rsp,kitprod,gaugecomp,,\n"                  // 7
+        ",hubprod,,,\n"                                   // 8
+        "short.rsp,hubprod\n"                             // 9
+        "\"quoted\nx.rsp\",kitprod,,,,\n"                 // 10: six fields
+        "last.rsp,hubprod,\"unclosed\n");                 // 12
     EXPECT_FALSE(plan.ok());
     const std::vector<std::pair<std::size_t, std::string>> expected{
-        {3, "file name '/etc/x.rsp' is absolute; give a plain file name inside the output directory"},
-        {4, "file name '../x.rsp' holds a path separator; give a plain file name inside the output "
-            "directory"},
+        {3,
+         "file name '/etc/x.rsp' is absolute; give a plain file name inside the output directory"},
+        {4,
+         "file name '../x.rsp' holds a path separator; give a plain file name inside the output "
+         "directory"},
         {5, "file name '..' names a directory; give a plain file name"},
-        {6, "file name 'a/b.rsp' holds a path separator; give a plain file name inside the output "
-            "directory"},
-        {6, "unknown product 'nosuchprod'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
-            "++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or their names "
-            "without the + signs, in any letter case)"},
+        {6,
+         "file name 'a/b.rsp' holds a path separator; give a plain file name inside the output "
+         "directory"},
+        {6,
+         "unknown product 'nosuchprod'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
+         "++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or their names "
+         "without the + signs, in any letter case)"},
         {6, "update_config is 'maybe'; write yes or no, or leave it empty for the default (yes)"},
         {6, "backup is '1'; write yes or no, or leave it empty for the default (no)"},
         {7, "file 'good.rsp' is already named on line 2; give each row its own file"},
-        {7, "component 'gaugecomp' is not offered for ++KitProd++, which offers ++ToolboxComp++, "
-            "++LensComp++, ++GuideComp++"},
+        {7,
+         "component 'gaugecomp' is not offered for ++KitProd++, which offers ++ToolboxComp++, "
+         "++LensComp++, ++GuideComp++"},
         {8, "the file name is empty; give a plain file name such as hub.rsp"},
         {9, "2 fields where the header has 5"},
         {10, "6 fields where the header has 5"},
@@ -123,8 +129,8 @@ TEST(FileNameProblem, OnlyPlainNamesStayInTheDirectory) {
         EXPECT_EQ(fileNameProblem(good), "") << good;
     }
     using namespace std::string_view_literals;
-    for (std::string_view bad : {""sv, "."sv, ".."sv, "/"sv, "/abs"sv, "a/"sv, "a/b"sv, "./a"sv,
-                                 "a\0b"sv}) {
+    for (std::string_view bad :
+         {""sv, "."sv, ".."sv, "/"sv, "/abs"sv, "a/"sv, "a/b"sv, "./a"sv, "a\0b"sv}) {
         EXPECT_NE(fileNameProblem(bad), "") << bad;
     }
 }

@@ -12,16 +12,16 @@ using Fields = std::vector<std::string>;
 
 TEST(ReadCsv, RecordsWithTheLinesTheyStartOn) {
     const CsvContent content = readCsv(
-        "file,product\r\n"              // 1
-        "\r\n"                          // 2: blank, no record
-        "a.rsp,\"++Hub\"\"Prod\"\r\n"   // 3
-        "\"b\r\n"                       // 4: a quoted field over three lines
-        "\n"                            // 5
-        "c.rsp\",  x  \n"               // 6
-        "\n"                            // 7
-        "d.rsp,\n"                      // 8: an empty last field
-        ",\"\"\n"                       // 9: two empty fields
-        "e.rsp,y");                     // 10: no line end at the end
+        "file,product\r\n"             // 1
+        "\r\n"                         // 2: blank, no record
+        "a.rsp,\"++Hub\"\"Prod\"\r\n"  // 3
+        "\"b\r\n"                      // 4: a quoted field over three lines
+        "\n"                           // 5
+        "c.rsp\",  x  \n"              // 6
+        "\n"                           // 7
+        "d.rsp,\n"                     // 8: an empty last field
+        ",\"\"\n"                      // 9: two empty fields
+        "e.rsp,y");                    // 10: no line end at the end
     ASSERT_FALSE(content.error);
     const std::vector<std::pair<std::size_t, Fields>> expected{
         {1, {"file", "product"}},

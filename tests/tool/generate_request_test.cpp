@@ -15,6 +15,7 @@ TEST(NamesText, TheTextOrItsNameWithoutPlusSignsInAnyCase) {
         const char* given;
         bool names;
     };
+    // clang-format off
     //  given                 names "++HubProd++"
     const Row rows[] = {
         {"++HubProd++",       true},
@@ -28,6 +29,7 @@ TEST(NamesText, TheTextOrItsNameWithoutPlusSignsInAnyCase) {
         {"hub prod",          false},
         {"",                  false},
     };
+    // clang-format on
     for (const Row& row : rows) {
         EXPECT_EQ(namesText(row.given, "++HubProd++"), row.names) << row.given;
     }
@@ -144,7 +146,7 @@ TEST(DirectoryProblem, WhatTheDialogsFieldCouldNotHoldIsRefused) {
         {"C:\\PEN\rTAK", "0x0D"},
         {std::string("C:\\PEN\0TAK", 10), "0x00"},
         {"C:\\PENTAK\x7F", "0x7F"},
-        {"\x1B" "C:\\PENTAK", "0x1B"},
+        {"\x1B" + std::string("C:\\PENTAK"), "0x1B"},
     };
     for (const Row& row : controls) {
         const std::string problem = directoryProblem(row.directory);

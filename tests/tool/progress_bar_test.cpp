@@ -17,8 +17,10 @@ TEST(ProgressBar, Lines) {
               "[#####                         ] 500 of 3000 files, 250 files/s");
     EXPECT_EQ(ProgressBar::doneLine(3000, 3000, 0.0),
               "[##############################] 3000 of 3000 files, 0 files/s");
-    EXPECT_EQ(ProgressBar::waitingLine(3000, 0.0), "[===                           ] 3000 files, 0.0 s");
-    EXPECT_EQ(ProgressBar::waitingLine(3000, 1.0), "[                           ===] 3000 files, 1.0 s");
+    EXPECT_EQ(ProgressBar::waitingLine(3000, 0.0),
+              "[===                           ] 3000 files, 0.0 s");
+    EXPECT_EQ(ProgressBar::waitingLine(3000, 1.0),
+              "[                           ===] 3000 files, 1.0 s");
     EXPECT_EQ(ProgressBar::waitingLine(3000, 2.54).substr(31), "] 3000 files, 2.5 s");
     for (double seconds = 0; seconds < 5; seconds += 0.013) {
         ASSERT_EQ(ProgressBar::waitingLine(7, seconds).find(']'), 31u) << seconds;
@@ -35,7 +37,8 @@ TEST(ProgressBar, DrawnWhileTheWorkRunsOnceTheDelayHasPassed) {
     ASSERT_GE(drawn.size(), 3u) << "a few redraws, the full bar and the end of its line";
     EXPECT_TRUE(drawn[0].starts_with("\r[")) << drawn[0];
     EXPECT_NE(drawn[0].find("] 10 files, 0."), std::string::npos) << drawn[0];
-    EXPECT_TRUE(drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10 files, "))
+    EXPECT_TRUE(
+        drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10 files, "))
         << drawn[drawn.size() - 2];
     EXPECT_EQ(drawn.back(), "\n");
 }

@@ -74,12 +74,13 @@ TEST_F(ToolCommand, WritesTheGoldenFiles) {
     EXPECT_EQ(console.err, "");
     EXPECT_EQ(console.out, golden("console-example.rsp")) << "standard output without -o";
 
-    const ToolRun hub = run({"generate", "--product", "hubprod", "--component", "CodeSetDComp",
-                             "--component", "guidecomp", "--component", "codesetacomp",
-                             "--component", "++ToolboxComp++", "--component", "codesetccomp",
-                             "--component", "deskcomp", "--component", "gaugecomp", "--component",
-                             "codesetbcomp", "--component", "LENSCOMP", "--directory",
-                             "C:\\PENTAK", "--update-config", "--no-backup", "-o", "hub.rsp"});
+    const ToolRun hub = run({"generate",     "--product",   "hubprod",         "--component",
+                             "CodeSetDComp", "--component", "guidecomp",       "--component",
+                             "codesetacomp", "--component", "++ToolboxComp++", "--component",
+                             "codesetccomp", "--component", "deskcomp",        "--component",
+                             "gaugecomp",    "--component", "codesetbcomp",    "--component",
+                             "LENSCOMP",     "--directory", "C:\\PENTAK",      "--update-config",
+                             "--no-backup",  "-o",          "hub.rsp"});
     EXPECT_EQ(hub.exitCode, 0);
     EXPECT_EQ(hub.out + hub.err, "");
     EXPECT_EQ(contentOf(dir_ / "hub.rsp"), golden("hub-everything.rsp"));
@@ -181,7 +182,8 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         EXPECT_EQ(result.out, "");
         ASSERT_EQ(result.errLines().size(), 1u) << result.err;
         if (row.line.ends_with("...")) {
-            EXPECT_TRUE(result.err.starts_with(row.line.substr(0, row.line.size() - 3))) << result.err;
+            EXPECT_TRUE(result.err.starts_with(row.line.substr(0, row.line.size() - 3)))
+                << result.err;
         } else {
             EXPECT_EQ(result.err, row.line + "\n");
         }
@@ -216,9 +218,10 @@ const char* const BATCH =
 std::vector<std::pair<std::string, std::string>> batchFiles(bool hubBackup) {
     return {
         {"console one.rsp", composeResponseFile({3, "++ConsoleProd++", "", {}, true, false}, "or")},
-        {"hub.rsp", composeResponseFile({0, "++HubProd++", "D:\\HUB",
-                                         {"++ToolboxComp++", "++LensComp++"}, false, hubBackup},
-                                        "or")},
+        {"hub.rsp",
+         composeResponseFile(
+             {0, "++HubProd++", "D:\\HUB", {"++ToolboxComp++", "++LensComp++"}, false, hubBackup},
+             "or")},
         {"reach.rsp",
          composeResponseFile({6, "++ReachProd++", "C:\\PENTAK", {"++GuideComp++"}, true, false},
                              "or")},
@@ -248,12 +251,13 @@ TEST_F(ToolCommand, BatchWritesOneFilePerRowAndReplacesOnlyWithForce) {
     const ToolRun refused = run({"generate", "--batch", "machines.csv", "--output-dir", "out"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.errLines(),
-              (std::vector<std::string>{
-                  "machines.csv:2: file 'hub.rsp' exists in 'out'; use --force to replace it",
-                  "machines.csv:3: file 'console one.rsp' exists in 'out'; use --force to replace it",
-                  "machines.csv:4: file 'reach.rsp' exists in 'out'; use --force to replace it",
-                  "kx7resp-tool: 3 problems in 'machines.csv'; nothing was written"}));
+    EXPECT_EQ(
+        refused.errLines(),
+        (std::vector<std::string>{
+            "machines.csv:2: file 'hub.rsp' exists in 'out'; use --force to replace it",
+            "machines.csv:3: file 'console one.rsp' exists in 'out'; use --force to replace it",
+            "machines.csv:4: file 'reach.rsp' exists in 'out'; use --force to replace it",
+            "kx7resp-tool: 3 problems in 'machines.csv'; nothing was written"}));
     check(true);
 
     const ToolRun forced =
@@ -354,8 +358,9 @@ TEST_F(ToolCommand, ListsParseBackFromJson) {
         EXPECT_EQ(product.at("components").get<std::vector<std::string>>(), offered);
         text += load(ProductTable[row].displayStringId) + "\n";
 
-        const ToolRun components = run({"list", "components", "--product",
-                                        load(ProductTable[row].displayStringId), "--format", "json"});
+        const ToolRun components =
+            run({"list", "components", "--product", load(ProductTable[row].displayStringId),
+                 "--format", "json"});
         EXPECT_EQ(nlohmann::json::parse(components.out),
                   (nlohmann::json{{"product", product.at("name")}, {"components", offered}}));
     }
@@ -391,9 +396,10 @@ TEST_F(ToolCommand, ParametersAsTheFileDescribesThem) {
 }
 
 TEST_F(ToolCommand, HelpAndVersion) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"generate", "--help"}, {"list", "--help"},
-          {"list", "parameters", "--help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"generate", "--help"},
+                                                 {"list", "--help"},
+                                                 {"list", "parameters", "--help"}}) {
         const ToolRun help = run(args);
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_EQ(help.err, "");
