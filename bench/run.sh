@@ -4,7 +4,11 @@
 #   1. writing the largest response file into memory, beside a copy of the same bytes;
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
-#      empty Qt dialog of the same size.
+#      empty Qt dialog of the same size;
+#   4. kx7resp-tool writing a batch of 10,000 files, beside a plain C floor that writes the
+#      same bytes;
+#   5. kx7resp-tool writing one file to standard output, process start to exit, beside
+#      /bin/true.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,6 +100,79 @@ hf_ratio=$(ratio "$program_hf" "$floor_hf")
 echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfine $hf_ratio);" \
   "peak memory $program_rss kB against $floor_rss kB ($rss_ratio)"
 
+kill "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+
+echo "== 4. a batch of 10,000 files"
+tool="$build/kx7resp-tool"
+floor="$build/bench/tool_batch_floor"
+# On the build's own file system, so that the sync at the end reaches a disk.
+batch=$(mktemp -d "$PWD/$build/batch.XXXXXX")
+trap 'cleanup; rm -rf "$batch"' EXIT
+batch_files=10000
+# Every product in turn, with their components, a directory of their own and both options.
+awk -v n="$batch_files" 'BEGIN {
+  print "file,product,components,directory,update_config,backup"
+  split("hubprod loneprod kitprod consoleprod gateloneprod gatefleetprod reachprod", product, " ")
+  split("lenscomp;guidecomp;codesetacomp|toolboxcomp;gaugecomp|lenscomp|guidecomp;lenscomp||" \
+        "relaycomp;toolboxcomp|guidecomp", components, "|")
+  for (i = 0; i < n; i++) {
+    k = i % 7 + 1
+    printf "ws%05d.rsp,%s,%s,D:\\KX7\\WS%05d,%s,%s\n", i, product[k], components[k], i,
+      (i % 3 ? "yes" : "no"), (i % 2 ? "yes" : "")
+  }
+}' >"$batch/machines.csv"
+mkdir "$batch/reference"
+"$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/reference"
+"$floor" pack "$batch/reference" "$batch/pack"
+batch_bytes=$(stat -c %s "$batch/pack")
+hyperfine -N --warmup 2 --runs 15 --export-csv "$work/batch.csv" \
+  --prepare "rm -rf $batch/out && mkdir $batch/out" \
+  -n tool "$tool generate --batch $batch/machines.csv --output-dir $batch/out" \
+  -n floor "$floor write $batch/pack $batch/out"
+# Both write the reference's bytes, file for file.
+rm -rf "$batch/out" && mkdir "$batch/out" && "$floor" write "$batch/pack" "$batch/out"
+diff -r "$batch/reference" "$batch/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
+rm -rf "$batch/out" && mkdir "$batch/out"
+"$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/out"
+diff -r "$batch/reference" "$batch/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
+# A column of hyperfine's CSV (command,mean,stddev,median,user,system,min,max) in ms.
+csv_ms() {
+  awk -F, -v file="$1" -v name="$2" -v column="$3" -v digits="$4" '
+    NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
+    $1 == name { printf "%.*f", digits, $at[column] * 1000 }' "$1"
+}
+batch_tool=$(csv_ms "$work/batch.csv" tool median 1)
+batch_floor=$(csv_ms "$work/batch.csv" floor median 1)
+batch_tool_user=$(csv_ms "$work/batch.csv" tool user 1)
+batch_tool_system=$(csv_ms "$work/batch.csv" tool system 1)
+batch_floor_user=$(csv_ms "$work/batch.csv" floor user 1)
+batch_floor_system=$(csv_ms "$work/batch.csv" floor system 1)
+batch_ratio=$(ratio "$batch_tool" "$batch_floor")
+batch_verdict=$(within "$batch_ratio" 2)
+# What each does per file.
+rm -rf "$batch/out" && mkdir "$batch/out"
+batch_tool_calls=$(strace -c -o /dev/stdout "$tool" generate --batch "$batch/machines.csv" \
+  --output-dir "$batch/out" | awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
+    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
+rm -rf "$batch/out" && mkdir "$batch/out"
+batch_floor_calls=$(strace -c -o /dev/stdout "$floor" write "$batch/pack" "$batch/out" |
+  awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
+    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
+echo "batch $batch_tool ms against $batch_floor ms ($batch_ratio)"
+
+echo "== 5. one file to standard output"
+one_cmd="$tool generate --product hubprod --component lenscomp --component guidecomp -o -"
+hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/one.csv" \
+  -n true /bin/true -n tool "$one_cmd"
+one_tool=$(csv_ms "$work/one.csv" tool median 2)
+one_true=$(csv_ms "$work/one.csv" true median 2)
+one_tool_min=$(csv_ms "$work/one.csv" tool min 2)
+one_true_min=$(csv_ms "$work/one.csv" true min 2)
+one_ratio=$(ratio "$one_tool" "$one_true")
+one_verdict=$(within "$one_ratio" 3)
+echo "one file $one_tool ms against /bin/true $one_true ms ($one_ratio)"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -105,7 +182,10 @@ vars=(date cores cpu memory system kernel commit runs width height
   write_ns copy_ns file_bytes write_ratio write_verdict syscall_rows syscall_status
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
-  program_rss floor_rss text_rss rss_ratio rss_verdict)
+  program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_bytes batch_tool
+  batch_floor batch_tool_user batch_tool_system batch_floor_user batch_floor_system batch_ratio
+  batch_verdict batch_tool_calls batch_floor_calls one_tool one_true one_tool_min one_true_min
+  one_ratio one_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
