@@ -42,9 +42,10 @@ std::string ProgressBar::doneLine(std::size_t done, std::size_t total, double se
     const std::size_t filled = total == 0 ? BAR_WIDTH : done * BAR_WIDTH / total;
     const auto rate = seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(done) / seconds)
                                   : std::uint64_t{0};
-    return "[" + std::string(filled, '#') + std::string(BAR_WIDTH - filled, ' ') + "] " +
-           std::to_string(done) + " of " + std::to_string(total) + " files, " +
-           std::to_string(rate) + " files/s";
+    std::string line = "[";
+    line.append(filled, '#').append(BAR_WIDTH - filled, ' ').append("] ");
+    line.append(std::to_string(done)).append(" of ").append(std::to_string(total));
+    return line.append(" files, ").append(std::to_string(rate)).append(" files/s");
 }
 
 std::string ProgressBar::waitingLine(std::size_t total, double seconds) {
@@ -53,9 +54,10 @@ std::string ProgressBar::waitingLine(std::size_t total, double seconds) {
     const auto step = static_cast<std::size_t>(seconds * SPAN) % (2 * SPAN);
     const std::size_t at = step <= SPAN ? step : 2 * SPAN - step;
     const auto tenths = static_cast<std::uint64_t>(seconds * 10);
-    return "[" + std::string(at, ' ') + std::string(MARKER_WIDTH, '=') +
-           std::string(SPAN - at, ' ') + "] " + std::to_string(total) + " files, " +
-           std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+    std::string line = "[";
+    line.append(at, ' ').append(MARKER_WIDTH, '=').append(SPAN - at, ' ').append("] ");
+    line.append(std::to_string(total)).append(" files, ").append(std::to_string(tenths / 10));
+    return line.append(".").append(std::to_string(tenths % 10)).append(" s");
 }
 
 void ProgressBar::draw(const std::string& line, Clock::time_point now) {
