@@ -17,7 +17,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string_view csv(reinterpret_cast<const char*>(bytes), size);
     const kx7::BatchPlan plan = kx7::planBatch(csv);
-    const std::size_t lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1;
+    // Lines end in CR LF, LF or CR: no more lines than line end characters, and one.
+    const auto lineEnds =
+        std::count_if(csv.begin(), csv.end(), [](char c) { return c == '\r' || c == '\n'; });
+    const std::size_t lines = static_cast<std::size_t>(lineEnds) + 1;
 
     // Every problem names a line of the file, in the file's order, in one line of text.
     std::size_t previous = 1;

@@ -21,8 +21,7 @@ class Reader {
     void feed(csv_parser& parser, std::string_view bytes) {
         std::size_t at = 0;
         while (at < bytes.size() && !failed_) {
-            std::size_t end = bytes.find('\n', at);
-            end = end == std::string_view::npos ? bytes.size() : end + 1;
+            const std::size_t end = lineEnd(bytes, at);
             ++line_;
             const std::size_t parsed =
                 csv_parse(&parser, bytes.data() + at, end - at, field, row, this);
@@ -37,6 +36,15 @@ class Reader {
     }
 
   private:
+    // Where the line that starts at `at` ends, after its CR LF, LF or CR.
+    static std::size_t lineEnd(std::string_view bytes, std::size_t at) {
+        const std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) {
+            return bytes.size();
+        }
+        return bytes.substr(end, 2) == "\r\n" ? end + 2 : end + 1;
+    }
+
     static void field(void* data, std::size_t size, void* self) {
         auto& reader = *static_cast<Reader*>(self);
         reader.fields_.emplace_back(static_cast<const char*>(data), data ? size : 0);

@@ -27,7 +27,7 @@ struct CsvContent {
 };
 
 // Fields are taken byte for byte: blanks are kept, quotes are taken off and doubled quotes
-// made single. Lines may end in CR LF or LF; a quoted field may hold line ends. A quote in
+// made single. Lines may end in CR LF, LF or CR; a quoted field may hold line ends. A quote in
 // an unquoted field, anything but a comma or a line end after a closing quote, and a quote
 // left open at the end are errors.
 CsvContent readCsv(std::string_view bytes);

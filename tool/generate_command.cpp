@@ -251,7 +251,7 @@ void addGenerateCommand(CLI::App& app) {
 
     const std::vector<CLI::Option*> singleOnly{product, component, directory,
                                                update,  backup,    output};
-    command->callback([options, singleOnly, batch, outputDirectory] {
+    command->callback([options, singleOnly, output, batch, outputDirectory] {
         const auto usage = [](const std::string& message) {
             return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
         };
@@ -261,6 +261,9 @@ void addGenerateCommand(CLI::App& app) {
             }
             if (singleOnly.front()->count() == 0) {
                 throw usage("--product is required (or --batch CSV with --output-dir DIR)");
+            }
+            if (output->count() != 0 && options->output.empty()) {
+                throw usage("-o needs a file name, or - for standard output");
             }
         } else {
             for (const CLI::Option* option : singleOnly) {

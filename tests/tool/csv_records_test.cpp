@@ -64,6 +64,16 @@ TEST(ReadCsv, MalformedInputStopsWithTheLineItsRecordStartsOn) {
     }
 }
 
+TEST(ReadCsv, LinesMayEndInCarriageReturnsAlone) {
+    const CsvContent content = readCsv("file\r\ra\r\"b\rc\"\rd");
+    ASSERT_FALSE(content.error);
+    ASSERT_EQ(content.records.size(), 4u);
+    EXPECT_EQ(content.records[1].line, 3u);
+    EXPECT_EQ(content.records[2].line, 4u);
+    EXPECT_EQ(content.records[2].fields, Fields{"b\rc"});
+    EXPECT_EQ(content.records[3].line, 6u);
+}
+
 TEST(ReadCsv, NothingButBlankLinesIsNoRecord) {
     EXPECT_TRUE(readCsv("").records.empty());
     EXPECT_TRUE(readCsv("\r\n\n\r\n").records.empty());

@@ -158,6 +158,9 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         {"unknown option", {"generate", "--product", "hubprod", "--bakup"}, 2,
          "kx7resp-tool: The following argument was not expected: --bakup (kx7resp-tool --help "
          "shows the usage)"},
+        {"an empty output name", {"generate", "--product", "hubprod", "-o", ""}, 2,
+         "kx7resp-tool: -o needs a file name, or - for standard output (kx7resp-tool --help shows "
+         "the usage)"},
         {"product twice", {"generate", "--product", "hubprod", "--product", "kitprod"}, 2,
          "kx7resp-tool: --product: At Most 1 required but received 2 (kx7resp-tool --help shows "
          "the usage)"},
