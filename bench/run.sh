@@ -128,7 +128,7 @@ mkdir "$batch/reference"
 "$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/reference"
 "$floor" pack "$batch/reference" "$batch/pack"
 batch_bytes=$(stat -c %s "$batch/pack")
-hyperfine -N --warmup 2 --runs 15 --export-csv "$work/batch.csv" \
+hyperfine --warmup 2 --runs 15 --export-csv "$work/batch.csv" \
   --prepare "rm -rf $batch/out && mkdir $batch/out" \
   -n tool "$tool generate --batch $batch/machines.csv --output-dir $batch/out" \
   -n floor "$floor write $batch/pack $batch/out"
