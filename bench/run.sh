@@ -128,7 +128,32 @@ mkdir "$batch/reference"
 "$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/reference"
 "$floor" pack "$batch/reference" "$batch/pack"
 batch_bytes=$(stat -c %s "$batch/pack")
-hyperfine --warmup 2 --runs 15 --export-csv "$work/batch.csv" \
+# The two take turns, run after run, so that a change in the machine's load meets both alike;
+# the clock is bash's own, read just before and after each program.
+fresh() { rm -rf "$batch/out" && mkdir "$batch/out"; }
+# EPOCHREALTIME in microseconds: without its decimal point, which follows the locale.
+elapsed_ms() {
+  local start=${EPOCHREALTIME/[^0-9]/}
+  "$@" >/dev/null || exit 1
+  local end=${EPOCHREALTIME/[^0-9]/}
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", (b - a) / 1000 }'
+}
+batch_runs=15
+for i in $(seq $((batch_runs + 2))); do
+  fresh
+  tool_ms=$(elapsed_ms "$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/out")
+  fresh
+  floor_ms=$(elapsed_ms "$floor" write "$batch/pack" "$batch/out")
+  if [ "$i" -gt 2 ]; then  # the first two warm the caches
+    echo "$tool_ms" >>"$work/batch_tool.runs"
+    echo "$floor_ms" >>"$work/batch_floor.runs"
+  fi
+done
+batch_tool=$(median <"$work/batch_tool.runs")
+batch_floor=$(median <"$work/batch_floor.runs")
+# hyperfine over the same commands, one program after the other, as a cross-check and for the
+# processor time.
+hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/batch.csv" \
   --prepare "rm -rf $batch/out && mkdir $batch/out" \
   -n tool "$tool generate --batch $batch/machines.csv --output-dir $batch/out" \
   -n floor "$floor write $batch/pack $batch/out"
@@ -144,8 +169,9 @@ csv_ms() {
     NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
     $1 == name { printf "%.*f", digits, $at[column] * 1000 }' "$1"
 }
-batch_tool=$(csv_ms "$work/batch.csv" tool median 1)
-batch_floor=$(csv_ms "$work/batch.csv" floor median 1)
+batch_tool_hf=$(csv_ms "$work/batch.csv" tool median 1)
+batch_floor_hf=$(csv_ms "$work/batch.csv" floor median 1)
+batch_hf_ratio=$(ratio "$batch_tool_hf" "$batch_floor_hf")
 batch_tool_user=$(csv_ms "$work/batch.csv" tool user 1)
 batch_tool_system=$(csv_ms "$work/batch.csv" tool system 1)
 batch_floor_user=$(csv_ms "$work/batch.csv" floor user 1)
@@ -185,7 +211,7 @@ vars=(date cores cpu memory system kernel commit runs width height
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
   program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_bytes batch_tool
-  batch_floor batch_tool_user batch_tool_system batch_floor_user batch_floor_system batch_ratio
+  batch_floor batch_runs batch_tool_hf batch_floor_hf batch_hf_ratio batch_tool_user batch_tool_system batch_floor_user batch_floor_system batch_ratio
   batch_verdict batch_tool_calls batch_floor_calls one_tool one_true one_tool_min one_true_min
   one_ratio one_verdict)
 write_verdict=$(within "$write_ratio" 20)
