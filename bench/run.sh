@@ -198,6 +198,7 @@ one_true=$(csv_ms "$work/one.csv" true median 2)
 one_tool_min=$(csv_ms "$work/one.csv" tool min 2)
 one_true_min=$(csv_ms "$work/one.csv" true min 2)
 one_ratio=$(ratio "$one_tool" "$one_true")
+one_min_ratio=$(ratio "$one_tool_min" "$one_true_min")
 one_verdict=$(within "$one_ratio" 3)
 echo "one file $one_tool ms against /bin/true $one_true ms ($one_ratio)"
 
@@ -213,7 +214,7 @@ vars=(date cores cpu memory system kernel commit runs width height
   program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_bytes batch_tool
   batch_floor batch_runs batch_tool_hf batch_floor_hf batch_hf_ratio batch_tool_user batch_tool_system batch_floor_user batch_floor_system batch_ratio
   batch_verdict batch_tool_calls batch_floor_calls one_tool one_true one_tool_min one_true_min
-  one_ratio one_verdict)
+  one_ratio one_min_ratio one_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
