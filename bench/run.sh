@@ -5,9 +5,10 @@
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
 #      empty Qt dialog of the same size;
-#   4. kx7resp-tool writing a batch of 10,000 files, beside a plain C floor that writes the
-#      same bytes;
-#   5. kx7resp-tool writing one file to standard output, process start to exit, beside
+#   4. a batch of 10,000 response files saved through the file layer, beside plain C calls;
+#   5. kx7resp-tool writing a batch of 10,000 files from a CSV file, beside a plain C floor that
+#      writes the same bytes;
+#   6. kx7resp-tool writing one file to standard output, process start to exit, beside
 #      /bin/true.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
@@ -15,6 +16,8 @@ cd "$(dirname "$0")/.."
 source scripts/ensure-deps.sh
 ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev "${BENCH_PACKAGES[@]}"
 runs=${1:-100}
+batch_files=10000
+batch_runs=15
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX7_BUILD_BENCH=ON \
@@ -105,15 +108,50 @@ echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfin
 kill "$xvfb_pid" 2>/dev/null
 xvfb_pid=
 
-echo "== 4. a batch of 10,000 files"
+echo "== 4. a batch of $batch_files files"
+# Into a folder of the build tree, on the disk rather than a tmpfs, emptied and flushed before
+# every run; the two programs take turns, and hyperfine runs them once more as a cross-check.
+batch_dir="$PWD/$build/batch-out"
+golden=tests/data/hub-everything.rsp
+batch_cmd="$build/bench/batch_save $batch_dir $batch_files $golden"
+batch_floor_cmd="$build/bench/batch_floor $batch_dir $batch_files $golden"
+now_us() { echo $(($(date +%s%N) / 1000)); }
+timed_run() {
+  rm -rf "$batch_dir"
+  sync
+  local start
+  start=$(now_us)
+  eval "$1" >/dev/null
+  echo $(($(now_us) - start))
+}
+for _ in $(seq "$batch_runs"); do
+  timed_run "$batch_cmd" >>"$work/batch.runs"
+  timed_run "$batch_floor_cmd" >>"$work/batch_floor.runs"
+done
+if [ "$(ls "$batch_dir" | wc -l)" != "$batch_files" ] || ! cmp -s "$batch_dir/host00000.rsp" "$golden"; then
+  echo "the batch did not leave $batch_files copies of $golden" >&2
+  exit 1
+fi
+runs_ms() { median <"$work/$1.runs" | awk '{ printf "%.1f", $1 / 1000 }'; }
+batch_ms=$(runs_ms batch) batch_floor_ms=$(runs_ms batch_floor)
+batch_ratio=$(ratio "$batch_ms" "$batch_floor_ms")
+hyperfine -N --warmup 1 --runs "$batch_runs" --prepare "sh -c 'rm -rf $batch_dir && sync'" \
+  --export-csv "$work/batch.csv" -n batch "$batch_cmd" -n floor "$batch_floor_cmd"
+batch_hf=$(awk -F, '$1 == "batch" { printf "%.1f", $4 * 1000 }' "$work/batch.csv")
+batch_floor_hf=$(awk -F, '$1 == "floor" { printf "%.1f", $4 * 1000 }' "$work/batch.csv")
+batch_hf_ratio=$(ratio "$batch_hf" "$batch_floor_hf")
+rm -rf "$batch_dir"
+echo "batch $batch_ms ms against $batch_floor_ms ms ($batch_ratio; hyperfine $batch_hf_ratio)"
+
+echo "== 5. kx7resp-tool: a batch of 10,000 files"
 tool="$build/kx7resp-tool"
-floor="$build/bench/tool_batch_floor"
+tool_floor="$build/bench/tool_batch_floor"
 # On the build's own file system, so that the sync at the end reaches a disk.
-batch=$(mktemp -d "$PWD/$build/batch.XXXXXX")
-trap 'cleanup; rm -rf "$batch"' EXIT
-batch_files=10000
+tool_batch_dir=$(mktemp -d "$PWD/$build/tool-batch.XXXXXX")
+trap 'cleanup; rm -rf "$tool_batch_dir"' EXIT
+tool_batch_files=10000
 # Every product in turn, with their components, a directory of their own and both options.
-awk -v n="$batch_files" 'BEGIN {
+awk -v n="$tool_batch_files" 'BEGIN {
   print "file,product,components,directory,update_config,backup"
   split("hubprod loneprod kitprod consoleprod gateloneprod gatefleetprod reachprod", product, " ")
   split("lenscomp;guidecomp;codesetacomp|toolboxcomp;gaugecomp|lenscomp|guidecomp;lenscomp||" \
@@ -123,14 +161,14 @@ awk -v n="$batch_files" 'BEGIN {
     printf "ws%05d.rsp,%s,%s,D:\\KX7\\WS%05d,%s,%s\n", i, product[k], components[k], i,
       (i % 3 ? "yes" : "no"), (i % 2 ? "yes" : "")
   }
-}' >"$batch/machines.csv"
-mkdir "$batch/reference"
-"$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/reference"
-"$floor" pack "$batch/reference" "$batch/pack"
-batch_bytes=$(stat -c %s "$batch/pack")
+}' >"$tool_batch_dir/machines.csv"
+mkdir "$tool_batch_dir/reference"
+"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/reference"
+"$tool_floor" pack "$tool_batch_dir/reference" "$tool_batch_dir/pack"
+tool_batch_bytes=$(stat -c %s "$tool_batch_dir/pack")
 # The two take turns, run after run, so that a change in the machine's load meets both alike;
 # the clock is bash's own, read just before and after each program.
-fresh() { rm -rf "$batch/out" && mkdir "$batch/out"; }
+tool_fresh() { rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"; }
 # EPOCHREALTIME in microseconds: without its decimal point, which follows the locale.
 elapsed_ms() {
   local start=${EPOCHREALTIME/[^0-9]/}
@@ -138,58 +176,57 @@ elapsed_ms() {
   local end=${EPOCHREALTIME/[^0-9]/}
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", (b - a) / 1000 }'
 }
-batch_runs=15
 for i in $(seq $((batch_runs + 2))); do
-  fresh
-  tool_ms=$(elapsed_ms "$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/out")
-  fresh
-  floor_ms=$(elapsed_ms "$floor" write "$batch/pack" "$batch/out")
+  tool_fresh
+  tool_ms=$(elapsed_ms "$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out")
+  tool_fresh
+  floor_ms=$(elapsed_ms "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out")
   if [ "$i" -gt 2 ]; then  # the first two warm the caches
-    echo "$tool_ms" >>"$work/batch_tool.runs"
-    echo "$floor_ms" >>"$work/batch_floor.runs"
+    echo "$tool_ms" >>"$work/tool_batch.runs"
+    echo "$floor_ms" >>"$work/tool_floor.runs"
   fi
 done
-batch_tool=$(median <"$work/batch_tool.runs")
-batch_floor=$(median <"$work/batch_floor.runs")
+tool_batch_ms=$(median <"$work/tool_batch.runs")
+tool_floor_ms=$(median <"$work/tool_floor.runs")
 # hyperfine over the same commands, one program after the other, as a cross-check and for the
 # processor time.
-hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/batch.csv" \
-  --prepare "rm -rf $batch/out && mkdir $batch/out" \
-  -n tool "$tool generate --batch $batch/machines.csv --output-dir $batch/out" \
-  -n floor "$floor write $batch/pack $batch/out"
+hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/tool_batch.csv" \
+  --prepare "rm -rf $tool_batch_dir/out && mkdir $tool_batch_dir/out" \
+  -n tool "$tool generate --batch $tool_batch_dir/machines.csv --output-dir $tool_batch_dir/out" \
+  -n floor "$tool_floor write $tool_batch_dir/pack $tool_batch_dir/out"
 # Both write the reference's bytes, file for file.
-rm -rf "$batch/out" && mkdir "$batch/out" && "$floor" write "$batch/pack" "$batch/out"
-diff -r "$batch/reference" "$batch/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
-rm -rf "$batch/out" && mkdir "$batch/out"
-"$tool" generate --batch "$batch/machines.csv" --output-dir "$batch/out"
-diff -r "$batch/reference" "$batch/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out" && "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out"
+diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out"
+diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
 # A column of hyperfine's CSV (command,mean,stddev,median,user,system,min,max) in ms.
 csv_ms() {
   awk -F, -v file="$1" -v name="$2" -v column="$3" -v digits="$4" '
     NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
     $1 == name { printf "%.*f", digits, $at[column] * 1000 }' "$1"
 }
-batch_tool_hf=$(csv_ms "$work/batch.csv" tool median 1)
-batch_floor_hf=$(csv_ms "$work/batch.csv" floor median 1)
-batch_hf_ratio=$(ratio "$batch_tool_hf" "$batch_floor_hf")
-batch_tool_user=$(csv_ms "$work/batch.csv" tool user 1)
-batch_tool_system=$(csv_ms "$work/batch.csv" tool system 1)
-batch_floor_user=$(csv_ms "$work/batch.csv" floor user 1)
-batch_floor_system=$(csv_ms "$work/batch.csv" floor system 1)
-batch_ratio=$(ratio "$batch_tool" "$batch_floor")
-batch_verdict=$(within "$batch_ratio" 2)
+tool_batch_hf=$(csv_ms "$work/tool_batch.csv" tool median 1)
+tool_floor_hf=$(csv_ms "$work/tool_batch.csv" floor median 1)
+tool_batch_hf_ratio=$(ratio "$tool_batch_hf" "$tool_floor_hf")
+tool_batch_user=$(csv_ms "$work/tool_batch.csv" tool user 1)
+tool_batch_system=$(csv_ms "$work/tool_batch.csv" tool system 1)
+tool_floor_user=$(csv_ms "$work/tool_batch.csv" floor user 1)
+tool_floor_system=$(csv_ms "$work/tool_batch.csv" floor system 1)
+tool_batch_ratio=$(ratio "$tool_batch_ms" "$tool_floor_ms")
+tool_batch_verdict=$(within "$tool_batch_ratio" 2)
 # What each does per file.
-rm -rf "$batch/out" && mkdir "$batch/out"
-batch_tool_calls=$(strace -c -o /dev/stdout "$tool" generate --batch "$batch/machines.csv" \
-  --output-dir "$batch/out" | awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+tool_batch_calls=$(strace -c -o /dev/stdout "$tool" generate --batch "$tool_batch_dir/machines.csv" \
+  --output-dir "$tool_batch_dir/out" | awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
     printf "%s%s %s", sep, $NF, $4; sep = ", " }')
-rm -rf "$batch/out" && mkdir "$batch/out"
-batch_floor_calls=$(strace -c -o /dev/stdout "$floor" write "$batch/pack" "$batch/out" |
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+tool_floor_calls=$(strace -c -o /dev/stdout "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out" |
   awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
     printf "%s%s %s", sep, $NF, $4; sep = ", " }')
-echo "batch $batch_tool ms against $batch_floor ms ($batch_ratio)"
+echo "batch $tool_batch_ms ms against $tool_floor_ms ms ($tool_batch_ratio)"
 
-echo "== 5. one file to standard output"
+echo "== 6. kx7resp-tool: one file to standard output"
 one_cmd="$tool generate --product hubprod --component lenscomp --component guidecomp -o -"
 hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/one.csv" \
   -n true /bin/true -n tool "$one_cmd"
@@ -211,13 +248,16 @@ vars=(date cores cpu memory system kernel commit runs width height
   write_ns copy_ns file_bytes write_ratio write_verdict syscall_rows syscall_status
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
-  program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_bytes batch_tool
-  batch_floor batch_runs batch_tool_hf batch_floor_hf batch_hf_ratio batch_tool_user batch_tool_system batch_floor_user batch_floor_system batch_ratio
-  batch_verdict batch_tool_calls batch_floor_calls one_tool one_true one_tool_min one_true_min
-  one_ratio one_min_ratio one_verdict)
+  program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_runs batch_ms
+  batch_floor_ms batch_ratio batch_verdict batch_hf batch_floor_hf batch_hf_ratio
+  tool_batch_files tool_batch_bytes tool_batch_ms tool_floor_ms tool_batch_hf tool_floor_hf
+  tool_batch_hf_ratio tool_batch_user tool_batch_system tool_floor_user tool_floor_system
+  tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
+  one_tool_min one_true_min one_ratio one_min_ratio one_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
+batch_verdict=$(within "$batch_ratio" 2)
 date=$(date -u '+%Y-%m-%d %H:%M UTC')
 cores=$(nproc)
 kernel=$(uname -r)

@@ -1,13 +1,15 @@
 #include "files/save_batch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "files/write_support.h"
@@ -83,14 +85,22 @@ class Batch {
 
   private:
     BatchResult check() {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(files_.size());
+        std::unordered_map<std::string_view, std::size_t> index;
+        index.reserve(files_.size());
         for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (!plainName(files_[i].name) || !seen.insert(files_[i].name).second) {
+            const std::string_view name = files_[i].name;
+            if (!plainName(name) || !index.emplace(name, i).second) {
                 return {failed(FileStep::Inspect, EINVAL), i, 0};
             }
+            if (name.size() > NAME_MAX) {
+                return {failed(FileStep::Inspect, ENAMETOOLONG), i, 0};
+            }
         }
+        const std::vector<char> present = listed(index);
         for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (!present.empty() && present[i] == 0) {
+                continue;
+            }
             const std::string name(files_[i].name);
             struct stat status {};
             if (fstatat(directory_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -113,6 +123,37 @@ class Batch {
             }
         }
         return {};
+    }
+
+    // Marks the files whose names the directory holds, from one reading of the directory: far
+    // cheaper than asking for every name of a large batch. Empty when the directory holds many
+    // more entries than the batch has files, or cannot be read; then every name is asked for.
+    // A name that appears after the reading is still caught by the rename.
+    std::vector<char> listed(const std::unordered_map<std::string_view, std::size_t>& index) const {
+        const int fd = openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return {};
+        }
+        DIR* listing = fdopendir(fd);
+        if (listing == nullptr) {
+            close(fd);
+            return {};
+        }
+        std::vector<char> present(files_.size(), 0);
+        const std::size_t budget = 4 * files_.size() + 64;
+        std::size_t entries = 0;
+        errno = 0;
+        while (const dirent* entry = readdir(listing)) {
+            if (++entries > budget) {
+                break;
+            }
+            if (const auto found = index.find(entry->d_name); found != index.end()) {
+                present[found->second] = 1;
+            }
+        }
+        const bool whole = errno == 0 && entries <= budget;
+        closedir(listing);
+        return whole ? present : std::vector<char>();
     }
 
     FileResult stage(std::size_t i) {

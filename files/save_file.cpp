@@ -147,11 +147,11 @@ FileResult writeOpened(Descriptor& fd, std::string_view bytes, const SaveOptions
 }
 
 // Writes into the existing file itself, for the names that a new file must not replace or
-// cannot: a FIFO, socket or device, a file with other hard links, a file in a directory
-// that refuses new files. `known` is the status the name had. Unlike a replace, a regular
-// file written this way can lose its old bytes when the write fails part way; reserving the
-// space of the new bytes before the first old byte is overwritten leaves only a failure of
-// the disk itself to do that. A failure gives back the mode that the open changed.
+// cannot: a FIFO, socket or device, a file with other hard links, a file in a directory that
+// refuses new files or their renames. `known` is the status the name had. Unlike a replace,
+// a regular file written this way can lose its old bytes when the write fails part way;
+// reserving the space of the new bytes before the first old byte is overwritten leaves only a
+// failure of the disk itself to do that. A failure gives back the mode that the open changed.
 FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
                         const SaveOptions& options) {
     bool granted = false;
@@ -188,6 +188,20 @@ class TemporaryFile {
     std::string path_;
 };
 
+// After `step` of a replace failed with errno: where the directory refused a new file, or
+// refused to let it replace the old one (a sticky directory and another user's file), the
+// file itself may still allow writing, and is written in place. Otherwise, and when the file
+// cannot be opened either, the refusal is the result.
+FileResult inPlaceWhereRefused(const std::string& path, const struct stat& old,
+                               std::string_view bytes, const SaveOptions& options, FileStep step) {
+    const int refused = errno;
+    if (refused != EACCES && refused != EPERM) {
+        return failed(step, refused);
+    }
+    const FileResult inPlace = writeInPlace(path, old, bytes, options);
+    return inPlace.step == FileStep::Open ? failed(step, refused) : inPlace;
+}
+
 // `old` is the status of the regular file that `path` names, or null for a new name.
 FileResult replace(const std::string& path, const struct stat* old, std::string_view bytes,
                    const SaveOptions& options) {
@@ -204,13 +218,8 @@ FileResult replace(const std::string& path, const struct stat* old, std::string_
         }
     }
     if (!fd.valid()) {
-        // The directory refuses a new file, but the file itself may allow writing.
-        if (old != nullptr && (errno == EACCES || errno == EPERM)) {
-            const int refused = errno;
-            const FileResult inPlace = writeInPlace(path, *old, bytes, options);
-            return inPlace.step == FileStep::Open ? failed(FileStep::Create, refused) : inPlace;
-        }
-        return failed(FileStep::Create, errno);
+        return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
+                              : failed(FileStep::Create, errno);
     }
     TemporaryFile file(temporary);
 
@@ -235,7 +244,8 @@ FileResult replace(const std::string& path, const struct stat* old, std::string_
                             ? renameNoReplace(file.path().c_str(), path.c_str())
                             : rename(file.path().c_str(), path.c_str());
     if (renamed != 0) {
-        return failed(FileStep::Rename, errno);
+        return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Rename)
+                              : failed(FileStep::Rename, errno);
     }
     file.renamed();
     return {};

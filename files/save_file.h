@@ -40,9 +40,11 @@ struct SaveOptions {
 // A symbolic link is followed, also a chain of them and a dangling one: its target is
 // replaced and the link stays a link. A file with more than one hard link is written in
 // place, so that every name sees the new bytes; so is a file whose directory refuses a new
-// file. A FIFO, socket or device is written in place too, never replaced by a regular file,
-// and opened without blocking: a FIFO that nobody reads fails at once (ENXIO). A directory
-// fails (EISDIR) and nothing is created.
+// file, or refuses to let one replace it (a sticky directory), where the file itself may be
+// written. That is the one case in which a failure, part way through the write, can cost
+// old bytes. A FIFO, socket or device is written in place too, never replaced by a regular
+// file, and opened without blocking: a FIFO that nobody reads fails at once (ENXIO). A
+// directory fails (EISDIR) and nothing is created.
 //
 // With Existing::Keep the name is never followed and must not exist; an existing one, or one
 // that appears while the bytes are written, fails with EEXIST and is left alone.

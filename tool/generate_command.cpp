@@ -1,5 +1,6 @@
 #include "tool/generate_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <unordered_set>
 
 #include "resources/text_resources.h"
 #include "tool/batch_plan.h"
@@ -53,12 +56,43 @@ std::string readAll(const std::string& name, std::string& bytes) {
     return failure;
 }
 
+// The names in the directory, from one reading of it: far cheaper than asking for every name
+// of a large batch. Nothing when the directory holds many more entries than the batch has
+// files, or cannot be read; then every name is asked for.
+std::optional<std::unordered_set<std::string>> listedNames(int directory, std::size_t files) {
+    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return std::nullopt;
+    }
+    const std::size_t budget = 4 * files + 64;
+    std::unordered_set<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (names.size() == budget) {
+            break;
+        }
+        names.emplace(entry->d_name);
+    }
+    const bool whole = errno == 0 && names.size() < budget;
+    closedir(listing);
+    return whole ? std::optional(std::move(names)) : std::nullopt;
+}
+
 // What stands in the way of writing the batch's files into the directory: names that exist
 // (unless they may be replaced), and things that cannot be replaced by a file at all.
 void checkExisting(int directory, const std::string& directoryName,
                    const std::vector<BatchEntry>& entries, bool force,
                    std::vector<BatchProblem>& problems) {
+    const std::optional<std::unordered_set<std::string>> listed =
+        listedNames(directory, entries.size());
     for (const BatchEntry& entry : entries) {
+        if (listed && !listed->contains(entry.file)) {
+            continue;
+        }
         struct stat status {};
         if (fstatat(directory, entry.file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {

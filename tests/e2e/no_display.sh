@@ -1,12 +1,20 @@
 #!/bin/sh
 # Starts the program with an empty environment, so without any display: it must end at once
-# with exit code 1 and one line on standard error, and print nothing else.
+# with exit code 1 and one line on standard error, and print nothing else. Only the
+# sanitizers' settings are passed on, so that a report goes where the sanitizer run looks.
 # Usage: no_display.sh PROGRAM
 set -u
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-env -i "$program" >"$work/out" 2>"$work/err" </dev/null
+set --
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS ASAN_SYMBOLIZER_PATH; do
+    eval "value=\${$name-}"
+    if [ -n "$value" ]; then
+        set -- "$@" "$name=$value"
+    fi
+done
+env -i "$@" "$program" >"$work/out" 2>"$work/err" </dev/null
 status=$?
 expected="kx7resp: no display to show the dialog on (DISPLAY is not set)"
 failed=0

@@ -13,15 +13,16 @@
 
 namespace kx7::files {
 
-void PrintTo(const FileResult& result, std::ostream* out) {
+std::ostream& operator<<(std::ostream& out, const FileResult& result) {
     static constexpr std::array STEPS = {
         "Done",     "Inspect", "Kind",        "Create", "Open",  "Reserve", "Write",
         "Truncate", "Owner",   "Permissions", "Sync",   "Close", "Rename",  "DirectorySync"};
     static_assert(STEPS.size() == static_cast<std::size_t>(FileStep::DirectorySync) + 1);
-    *out << STEPS[static_cast<std::size_t>(result.step)];
+    out << STEPS[static_cast<std::size_t>(result.step)];
     if (result.error != 0) {
-        *out << " (" << errorText(result) << ")";
+        out << " (" << errorText(result) << ")";
     }
+    return out;
 }
 
 namespace test {

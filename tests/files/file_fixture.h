@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace kx7::files {
 
 // So that a failed expectation shows the step by name.
-void PrintTo(const FileResult& result, std::ostream* out);
+std::ostream& operator<<(std::ostream& out, const FileResult& result);
 
 namespace test {
 

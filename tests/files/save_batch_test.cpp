@@ -80,6 +80,20 @@ TEST_F(Batch, ReplacesExistingFilesOnlyWhenAllowed) {
     EXPECT_EQ(modeOf(path("b.rsp")), 0644) << "the old mode with the owner's read and write";
 }
 
+// A directory with many more entries than the batch has files is not read whole; its names
+// are found all the same.
+TEST_F(Batch, FindsAnExistingNameAmongManyOtherFiles) {
+    for (int i = 0; i < 300; ++i) {
+        writeFile(path("other" + std::to_string(i)), "", 0644);
+    }
+    writeFile(path("taken.rsp"), old_, 0644);
+    const BatchFile files[] = {{"a.rsp", first_}, {"taken.rsp", second_}};
+
+    expectResult(saveBatch(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1, 0);
+    EXPECT_EQ(contentOf(path("taken.rsp")), old_);
+    EXPECT_EQ(names().size(), 301u);
+}
+
 // A link under a name is replaced as a name, never followed out of the directory; a file
 // with other hard links gets a new file under this name only.
 TEST_F(Batch, LinksAreReplacedAsNames) {
@@ -166,7 +180,7 @@ std::optional<std::string> fromEnvironment(const char* variable) {
     return std::nullopt;
 }
 
-class BatchOnFullFileSystem : public FileFixture {};
+class BatchOnFullFileSystem : public Batch {};
 
 // A 4 KiB file system holds the first file and not the second.
 TEST_F(BatchOnFullFileSystem, LeavesNoFileBehind) {
@@ -177,8 +191,7 @@ TEST_F(BatchOnFullFileSystem, LeavesNoFileBehind) {
     for (const auto& entry : fs::directory_iterator(*full)) {
         fs::remove_all(entry.path());
     }
-    const std::string first = textOf('1', 70);
-    const BatchFile files[] = {{"a.rsp", first}, {"b.rsp", textOf('2', 70)}, {"c.rsp", first}};
+    const BatchFile files[] = {{"a.rsp", first_}, {"b.rsp", second_}, {"c.rsp", third_}};
 
     const BatchResult result = saveBatch(*full, files, Existing::Keep);
 
@@ -187,7 +200,7 @@ TEST_F(BatchOnFullFileSystem, LeavesNoFileBehind) {
     expectResult(saveBatch(dir_, files, Existing::Keep), {}, NO_FILE, 3);
 }
 
-class BatchWithImmutableTarget : public FileFixture {};
+class BatchWithImmutableTarget : public Batch {};
 
 // The rename over an immutable file fails after the first file took its name: that one stays,
 // whole, as the result says, and nothing else changes.
@@ -196,16 +209,15 @@ TEST_F(BatchWithImmutableTarget, StopsAtTheRefusedRename) {
     if (!immutable) {
         GTEST_SKIP() << "needs immutable files in KX7_IMMUTABLE_DIR";
     }
-    const std::string first = textOf('1', 70);
     const BatchFile files[] = {
-        {"first.rsp", first}, {"writable.rsp", textOf('2', 70)}, {"last.rsp", textOf('3', 70)}};
+        {"first.rsp", first_}, {"writable.rsp", second_}, {"last.rsp", third_}};
     const auto before = contentsOf(*immutable);
 
     const BatchResult result = saveBatch(*immutable, files, Existing::Replace);
 
     expectResult(result, {FileStep::Rename, EPERM}, 1, 1);
     auto expected = before;
-    expected.emplace_back("first.rsp", first);
+    expected.emplace_back("first.rsp", first_);
     std::ranges::sort(expected);
     EXPECT_EQ(contentsOf(*immutable), expected);
     fs::remove(*immutable + "/first.rsp");

@@ -400,6 +400,28 @@ TEST_F(Save, ConcurrentSavesLeaveOneWholeFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"shared.rsp"});
 }
 
+// A sticky directory that everybody may write into (as /tmp) lets user 65534 make a new file
+// but not rename it over root's file, which that user may write: the file is written in place.
+TEST_F(Save, UnprivilegedUserInAStickyDirectory) {
+    if (!isRoot()) {
+        GTEST_SKIP() << "only root can give the file to another user than the one saving";
+    }
+    const std::string sticky = path("sticky");
+    fs::create_directory(sticky);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    const std::string shared = sticky + "/shared.rsp";
+    writeFile(shared, old_, 0666);
+    const ino_t inode = statusOf(shared).st_ino;
+
+    EXPECT_EQ(runUnprivileged([&] { return saveFile(shared, new_); }), DONE);
+
+    EXPECT_EQ(contentOf(shared), new_);
+    EXPECT_EQ(statusOf(shared).st_ino, inode);
+    EXPECT_EQ(statusOf(shared).st_uid, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sticky), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+}
+
 // Permissions that root never meets, as user 65534, in a directory that refuses new files:
 // a file there that this user may write, or make writable as its owner, is written in place;
 // a read-only file of another user (root's, so only when this test runs as root) and a new

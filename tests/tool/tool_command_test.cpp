@@ -2,6 +2,7 @@
 // exit code, and what it leaves in a directory of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -337,6 +338,46 @@ TEST_F(ToolCommand, BatchRefusals) {
     EXPECT_EQ(noDirectory.exitCode, 1);
     EXPECT_EQ(noDirectory.err,
               "kx7resp-tool: cannot use the output directory 'out': No such file or directory\n");
+}
+
+// What stands in a file's way is found from one reading of the directory, or name by name
+// in a directory of many more entries than the batch has files; neither a directory nor a
+// FIFO is replaced, even with --force.
+TEST_F(ToolCommand, BatchRefusesWhatAFileCannotReplace) {
+    for (const int others : {0, 200}) {
+        SCOPED_TRACE(std::to_string(others) + " other entries");
+        fs::create_directory(dir_ / "out");
+        for (int i = 0; i < others; ++i) {
+            put(dir_ / "out" / ("other" + std::to_string(i)), "");
+        }
+        fs::create_directory(dir_ / "out" / "sub.rsp");
+        ASSERT_EQ(mkfifo((dir_ / "out" / "fifo.rsp").c_str(), 0600), 0);
+        put(dir_ / "out" / "old.rsp", "old");
+        put(dir_ / "m.csv",
+            "file,product\nsub.rsp,hubprod\nfifo.rsp,kitprod\nold.rsp,kitprod\n"
+            "new.rsp,kitprod\n");
+        for (const bool force : {false, true}) {
+            std::vector<std::string> args{"generate", "--batch", "m.csv", "--output-dir", "out"};
+            if (force) {
+                args.push_back("--force");
+            }
+            const ToolRun result = run(args);
+            EXPECT_EQ(result.exitCode, 1);
+            std::vector<std::string> lines{
+                "m.csv:2: file 'sub.rsp' is a directory in 'out'; give another file name",
+                "m.csv:3: file 'fifo.rsp' in 'out' is not a regular file; give another file name"};
+            if (!force) {
+                lines.push_back(
+                    "m.csv:4: file 'old.rsp' exists in 'out'; use --force to replace it");
+            }
+            lines.push_back("kx7resp-tool: " + std::to_string(lines.size()) +
+                            " problems in 'm.csv'; nothing was written");
+            EXPECT_EQ(result.errLines(), lines);
+            EXPECT_FALSE(fs::exists(dir_ / "out" / "new.rsp"));
+            EXPECT_EQ(contentOf(dir_ / "out" / "old.rsp"), "old");
+        }
+        fs::remove_all(dir_ / "out");
+    }
 }
 
 TEST_F(ToolCommand, ListsParseBackFromJson) {
