@@ -4,7 +4,8 @@
 #   1. writing the largest response file into memory, beside a copy of the same bytes;
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
-#      empty Qt dialog of the same size.
+#      empty Qt dialog of the same size;
+#   4. kx7resp-tool check over 10,000 response files, beside cat of the same files.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,6 +97,28 @@ hf_ratio=$(ratio "$program_hf" "$floor_hf")
 echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfine $hf_ratio);" \
   "peak memory $program_rss kB against $floor_rss kB ($rss_ratio)"
 
+echo "== 4. checking 10,000 response files"
+check_files=10000
+mkdir "$work/rsp"
+"$build/bench/make_response_files" "$work/rsp" "$check_files"
+# The tool must find nothing in them, or the figure measures the wrong work.
+check_output=$("$build/kx7resp-tool" check "$work/rsp"/*) && check_clean=yes || check_clean=no
+[ "$check_output" = "checked $check_files files: no errors or warnings" ] || check_clean=no
+check_cmd="$build/kx7resp-tool check $work/rsp/*"
+cat_cmd="cat $work/rsp/* >/dev/null"
+hyperfine --warmup 3 --runs 30 --export-csv "$work/check.csv" \
+  -n check "$check_cmd" -n cat "$cat_cmd"
+check_column() { awk -F, -v n="$1" -v c="$2" '$1 == n { printf "%.1f", $c * 1000 }' "$work/check.csv"; }
+check_ms=$(check_column check 4) cat_ms=$(check_column cat 4)
+check_user=$(check_column check 5) check_system=$(check_column check 6)
+cat_user=$(check_column cat 5) cat_system=$(check_column cat 6)
+check_ratio=$(ratio "$check_ms" "$cat_ms")
+check_per_file=$(awk -v ms="$check_ms" -v n="$check_files" 'BEGIN { printf "%.1f", ms * 1000 / n }')
+check_bytes=$(cat "$work/rsp"/* | wc -c)
+check_verdict=$(within "$check_ratio" 3)
+[ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
+echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -105,7 +128,9 @@ vars=(date cores cpu memory system kernel commit runs width height
   write_ns copy_ns file_bytes write_ratio write_verdict syscall_rows syscall_status
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
-  program_rss floor_rss text_rss rss_ratio rss_verdict)
+  program_rss floor_rss text_rss rss_ratio rss_verdict
+  check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
+  check_per_file check_bytes check_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

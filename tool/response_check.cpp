@@ -38,6 +38,19 @@ constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
 
+// Longer than any keyword or parameter name or alias, so a longer name is none of them.
+constexpr std::size_t LONGEST_NAME = 32;
+static_assert([] {
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        const ParameterEntry& row = ParameterCatalogue[i];
+        if (std::string_view(row.name).size() > LONGEST_NAME ||
+            (row.aliasName != nullptr && std::string_view(row.aliasName).size() > LONGEST_NAME)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -78,8 +91,13 @@ std::size_t countCharacters(std::string_view text) {
     return count;
 }
 
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // A text as messages quote it: control bytes written as \xNN so that a finding stays on one
-// line, long texts cut at a character's end, the empty text as "".
+// line (also where one follows a lead byte), long texts cut at a character's end, the empty
+// text as "".
 std::string shown(std::string_view text) {
     if (text.empty()) {
         return "\"\"";
@@ -88,15 +106,17 @@ std::string shown(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && i < SHOWN_VALUE_BYTES) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = isLeadByte(byte) && i + 1 < text.size() ? 2 : 1;
-        if (byte < 0x20 || byte == 0x7F) {
+        if (isControl(byte)) {
             static constexpr char HEX[] = "0123456789ABCDEF";
             out.append("\\x").push_back(HEX[byte >> 4]);
             out.push_back(HEX[byte & 0xF]);
-        } else {
-            out.append(text.substr(i, length));
+            ++i;
+            continue;
         }
-        i += length;
+        const bool pair = isLeadByte(byte) && i + 1 < text.size() &&
+                          !isControl(static_cast<unsigned char>(text[i + 1]));
+        out.append(text.substr(i, pair ? 2 : 1));
+        i += pair ? 2 : 1;
     }
     if (i < text.size()) {
         out.append("...");
@@ -188,7 +208,7 @@ NameMatch matchName(std::string_view name) {
     if (const IndexedName* exact = findName(name)) {
         return {exact, false};
     }
-    char upper[32];
+    char upper[LONGEST_NAME];
     if (name.size() > sizeof upper) {
         return {};
     }
@@ -196,41 +216,43 @@ NameMatch matchName(std::string_view name) {
     return {findName({upper, name.size()}), true};
 }
 
-// Edit distance with a swap of two neighbours as one edit, ignoring letter case.
+// Edit distance with a swap of two neighbours as one edit, ignoring letter case; both texts
+// are at most LONGEST_NAME bytes.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    std::array<std::array<std::size_t, LONGEST_NAME + 1>, LONGEST_NAME + 1> d{};
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
     for (std::size_t j = 0; j <= b.size(); ++j) {
-        previous[j] = j;
+        d[0][j] = j;
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = upperCase(a[i - 1]) == upperCase(b[j - 1]) ? 0 : 1;
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            const bool same = upperCase(a[i - 1]) == upperCase(b[j - 1]);
+            d[i][j] =
+                std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
             if (i > 1 && j > 1 && upperCase(a[i - 1]) == upperCase(b[j - 2]) &&
                 upperCase(a[i - 2]) == upperCase(b[j - 1])) {
-                current[j] = std::min(current[j], before[j - 2] + 1);
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
             }
         }
-        before.swap(previous);
-        previous.swap(current);
     }
-    return previous[b.size()];
+    return d[a.size()][b.size()];
 }
 
 // The closest keywords and parameter names, when one is close enough to be a slip.
 std::vector<std::string> closestNames(std::string_view name) {
     const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-    std::vector<std::string_view> candidates;
-    for (const KeywordRow& keyword : KEYWORDS) {
-        candidates.push_back(keyword.name);
-    }
-    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-        candidates.push_back(ParameterCatalogue[i].name);
+    std::vector<std::string> closest;
+    if (name.size() > LONGEST_NAME) {
+        return closest;
     }
     std::size_t best = limit + 1;
-    std::vector<std::string> closest;
-    for (std::string_view candidate : candidates) {
+    const auto consider = [&](std::string_view candidate) {
+        // Names that differ in length by more than the limit are further apart than it.
+        if (candidate.size() + limit < name.size() || name.size() + limit < candidate.size()) {
+            return;
+        }
         const std::size_t distance = editDistance(name, candidate);
         if (distance < best) {
             best = distance;
@@ -239,6 +261,12 @@ std::vector<std::string> closestNames(std::string_view name) {
         if (distance == best && closest.size() < 3) {
             closest.emplace_back(candidate);
         }
+    };
+    for (const KeywordRow& keyword : KEYWORDS) {
+        consider(keyword.name);
+    }
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        consider(ParameterCatalogue[i].name);
     }
     return closest;
 }
@@ -496,11 +524,13 @@ class FileCheck {
             return;
         }
         setTwice(statement, keywordLines_[index], keyword.name);
-        const std::string subject = std::string(keyword.name) + " = " + shown(statement.value);
+        const auto subject = [&] {
+            return std::string(keyword.name) + " = " + shown(statement.value);
+        };
         if (keyword.keyword == Keyword::File) {
             if (!isFullyQualifiedDirectory(statement.rawValue)) {
                 add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-                    subject +
+                    subject() +
                         " is not a fully qualified directory on a drive other than A or "
                         "B: \"" +
                         texts_.badDirectory + "\"");
@@ -515,29 +545,29 @@ class FileCheck {
         for (std::string_view value : keyword.values) {
             if (equalIgnoringCase(statement.value, value)) {
                 add(statement.line, statement.valueColumn, Severity::Warning, keyword.name,
-                    subject + " differs from " + std::string(value) + " in letter case");
+                    subject() + " differs from " + std::string(value) + " in letter case");
                 return;
             }
         }
         add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-            subject + " is not " + std::string(keyword.values[0]) + " or " +
+            subject() + " is not " + std::string(keyword.values[0]) + " or " +
                 std::string(keyword.values[1]));
     }
 
     void checkComp(const Statement& statement) {
-        const std::string subject = "COMP = " + shown(statement.value);
+        const auto subject = [&] { return "COMP = " + shown(statement.value); };
         const auto report = [&](Severity severity, std::string message) {
             add(statement.line, statement.valueColumn, severity, "COMP", std::move(message));
         };
         if (auto named = productNamedBy(statement.value)) {
             if (&statement == productLine_) {
                 if (statement.value != texts_.productIdentifiers[*named]) {
-                    report(Severity::Warning, subject + " differs from " +
+                    report(Severity::Warning, subject() + " differs from " +
                                                   texts_.productIdentifiers[*named] +
                                                   " in letter case");
                 }
             } else {
-                report(Severity::Error, subject + " names a second product; the file installs " +
+                report(Severity::Error, subject() + " names a second product; the file installs " +
                                             texts_.productNames[product_] + " (line " +
                                             std::to_string(productLine_->line) + ")");
             }
@@ -545,11 +575,12 @@ class FileCheck {
         }
         if (&statement == firstComp_) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject + " stands before the product's COMP line (line " +
+                report(Severity::Error, subject() +
+                                            " stands before the product's COMP line (line " +
                                             std::to_string(productLine_->line) +
                                             "); the first COMP line names the product");
             } else {
-                report(Severity::Error, subject +
+                report(Severity::Error, subject() +
                                             " does not name a product; the first COMP line "
                                             "names the product: one of " +
                                             productsText());
@@ -564,11 +595,11 @@ class FileCheck {
         }
         if (!component) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject + " is not a component; " +
+                report(Severity::Error, subject() + " is not a component; " +
                                             texts_.productNames[product_] + " offers " +
                                             joined(offeredComponents(product_), ", "));
             } else if (&statement != firstComp_) {
-                report(Severity::Error, subject + " is not a component");
+                report(Severity::Error, subject() + " is not a component");
             }
             return;
         }
@@ -576,19 +607,19 @@ class FileCheck {
         if (productLine_ != nullptr &&
             (ComponentTable[*component].bit & ProductTable[product_].componentMask) == 0) {
             const auto offered = offeredComponents(product_);
-            report(Severity::Error, subject + " is not offered for " +
+            report(Severity::Error, subject() + " is not offered for " +
                                         texts_.productNames[product_] + "; it offers " +
                                         joined(offered, ", "));
             return;
         }
         if (componentLines_[*component] != 0) {
-            report(Severity::Error, subject + " is listed twice (first on line " +
+            report(Severity::Error, subject() + " is listed twice (first on line " +
                                         std::to_string(componentLines_[*component]) + ")");
             return;
         }
         componentLines_[*component] = statement.line;
         if (statement.value != name) {
-            report(Severity::Warning, subject + " differs from " + name + " in letter case");
+            report(Severity::Warning, subject() + " differs from " + name + " in letter case");
         }
     }
 
