@@ -17,8 +17,10 @@
 namespace kx7 {
 namespace {
 
-// No response file comes near this; it keeps a device that never ends from hanging the check.
-constexpr std::size_t LARGEST_FILE = 16 * 1024 * 1024;
+// The largest response file is a few kilobytes. The limit keeps a device that never ends from
+// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
+// within a small memory.
+constexpr std::size_t LARGEST_FILE = 1024 * 1024;
 constexpr std::string_view STANDARD_INPUT = "-";
 constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
 
@@ -40,7 +42,7 @@ void readAll(int fd, ReadFile& file, std::size_t expected) {
     for (;;) {
         if (used == bytes.size()) {
             if (used > LARGEST_FILE) {
-                file.error = "larger than 16 MiB, which no response file is";
+                file.error = "larger than 1 MiB, which no response file is";
                 bytes.clear();
                 return;
             }

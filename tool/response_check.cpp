@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
@@ -37,6 +38,7 @@ constexpr std::array<KeywordRow, 5> KEYWORDS{{
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
+constexpr std::size_t SUGGESTED_NAMES = 200;
 
 // Longer than any keyword or parameter name or alias, so a longer name is none of them.
 constexpr std::size_t LONGEST_NAME = 32;
@@ -98,13 +100,13 @@ bool isControl(unsigned char byte) {
 // A text as messages quote it: control bytes written as \xNN so that a finding stays on one
 // line (also where one follows a lead byte), long texts cut at a character's end, the empty
 // text as "".
-std::string shown(std::string_view text) {
+std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) {
     if (text.empty()) {
         return "\"\"";
     }
     std::string out;
     std::size_t i = 0;
-    while (i < text.size() && i < SHOWN_VALUE_BYTES) {
+    while (i < text.size() && i < limit) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (isControl(byte)) {
             static constexpr char HEX[] = "0123456789ABCDEF";
@@ -156,7 +158,7 @@ struct Texts {
             for (std::size_t row = 0; row < t.componentNames.size(); ++row) {
                 t.componentNames[row] = resourceText(ComponentTable[row].stringId);
             }
-            t.badDirectory = loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER * 2);
+            t.badDirectory = loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER);
             return t;
         }();
         return texts;
@@ -217,27 +219,28 @@ NameMatch matchName(std::string_view name) {
 }
 
 // Edit distance with a swap of two neighbours as one edit, ignoring letter case; both texts
-// are at most LONGEST_NAME bytes.
+// are at most LONGEST_NAME bytes. Three rows of the table are kept: the swap looks two back.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::array<std::array<std::size_t, LONGEST_NAME + 1>, LONGEST_NAME + 1> d{};
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
+    std::array<std::uint8_t, LONGEST_NAME + 1> twoBack{}, previous{}, current{};
     for (std::size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
+        previous[j] = static_cast<std::uint8_t>(j);
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<std::uint8_t>(i);
+        const char ai = upperCase(a[i - 1]);
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const bool same = upperCase(a[i - 1]) == upperCase(b[j - 1]);
-            d[i][j] =
-                std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
-            if (i > 1 && j > 1 && upperCase(a[i - 1]) == upperCase(b[j - 2]) &&
-                upperCase(a[i - 2]) == upperCase(b[j - 1])) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            const char bj = upperCase(b[j - 1]);
+            std::uint8_t best = std::min<std::uint8_t>(previous[j], current[j - 1]) + 1;
+            best = std::min<std::uint8_t>(best, previous[j - 1] + (ai == bj ? 0 : 1));
+            if (i > 1 && j > 1 && ai == upperCase(b[j - 2]) && upperCase(a[i - 2]) == bj) {
+                best = std::min<std::uint8_t>(best, twoBack[j - 2] + 1);
             }
+            current[j] = best;
         }
+        twoBack = previous;
+        previous = current;
     }
-    return d[a.size()][b.size()];
+    return previous[b.size()];
 }
 
 // The closest keywords and parameter names, when one is close enough to be a slip.
@@ -478,11 +481,26 @@ class FileCheck {
         return offered;
     }
 
+    // The closest names, worked out once for each unknown name and for no more than
+    // SUGGESTED_NAMES of them: a file with more is no response file, and each costs a walk
+    // of the catalogue.
+    const std::vector<std::string>& closestNamesOf(std::string_view name) {
+        static const std::vector<std::string> none;
+        auto found = suggestions_.find(name);
+        if (found != suggestions_.end()) {
+            return found->second;
+        }
+        if (suggestions_.size() == SUGGESTED_NAMES) {
+            return none;
+        }
+        return suggestions_.emplace(name, closestNames(name)).first->second;
+    }
+
     void checkStatement(const Statement& statement) {
         const NameMatch& match = statement.match;
         if (match.entry == nullptr) {
             std::string message = "unknown parameter " + shown(statement.name);
-            const auto closest = closestNames(statement.name);
+            const auto& closest = closestNamesOf(statement.name);
             if (!closest.empty()) {
                 message += "; did you mean " + joined(closest, " or ") + "?";
             }
@@ -685,7 +703,7 @@ class FileCheck {
         char octal[8];
         std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(*mode_ & 07777));
         add(statement.line, statement.nameColumn, Severity::Warning, SECRET_PARAMETER,
-            std::string(displayName_) + " sets " + std::string(SECRET_PARAMETER) +
+            shown(displayName_, displayName_.size()) + " sets " + std::string(SECRET_PARAMETER) +
                 " and may be read by " + readers + " (mode " + octal +
                 "); let only its owner read it (chmod go-rwx)");
     }
@@ -767,6 +785,7 @@ class FileCheck {
     std::array<std::size_t, KEYWORDS.size()> keywordLines_{};
     std::array<std::size_t, ComponentTable.size()> componentLines_{};
     std::array<std::size_t, PARAMETER_ROWS> parameterLines_{};
+    std::map<std::string_view, std::vector<std::string>> suggestions_;
 };
 
 }  // namespace
