@@ -9,7 +9,8 @@
 #   5. kx7resp-tool writing a batch of 10,000 files from a CSV file, beside a plain C floor that
 #      writes the same bytes;
 #   6. kx7resp-tool writing one file to standard output, process start to exit, beside
-#      /bin/true.
+#      /bin/true;
+#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -239,6 +240,28 @@ one_min_ratio=$(ratio "$one_tool_min" "$one_true_min")
 one_verdict=$(within "$one_ratio" 3)
 echo "one file $one_tool ms against /bin/true $one_true ms ($one_ratio)"
 
+echo "== 7. checking 10,000 response files"
+check_files=10000
+mkdir "$work/rsp"
+"$build/bench/make_response_files" "$work/rsp" "$check_files"
+# The tool must find nothing in them, or the figure measures the wrong work.
+check_output=$("$build/kx7resp-tool" check "$work/rsp"/*) && check_clean=yes || check_clean=no
+[ "$check_output" = "checked $check_files files: no errors or warnings" ] || check_clean=no
+check_cmd="$build/kx7resp-tool check $work/rsp/*"
+cat_cmd="cat $work/rsp/* >/dev/null"
+hyperfine --warmup 3 --runs 30 --export-csv "$work/check.csv" \
+  -n check "$check_cmd" -n cat "$cat_cmd"
+check_column() { awk -F, -v n="$1" -v c="$2" '$1 == n { printf "%.1f", $c * 1000 }' "$work/check.csv"; }
+check_ms=$(check_column check 4) cat_ms=$(check_column cat 4)
+check_user=$(check_column check 5) check_system=$(check_column check 6)
+cat_user=$(check_column cat 5) cat_system=$(check_column cat 6)
+check_ratio=$(ratio "$check_ms" "$cat_ms")
+check_per_file=$(awk -v ms="$check_ms" -v n="$check_files" 'BEGIN { printf "%.1f", ms * 1000 / n }')
+check_bytes=$(cat "$work/rsp"/* | wc -c)
+check_verdict=$(within "$check_ratio" 3)
+[ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
+echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -253,7 +276,9 @@ vars=(date cores cpu memory system kernel commit runs width height
   tool_batch_files tool_batch_bytes tool_batch_ms tool_floor_ms tool_batch_hf tool_floor_hf
   tool_batch_hf_ratio tool_batch_user tool_batch_system tool_floor_user tool_floor_system
   tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
-  one_tool_min one_true_min one_ratio one_min_ratio one_verdict)
+  one_tool_min one_true_min one_ratio one_min_ratio one_verdict
+  check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
+  check_per_file check_bytes check_verdict)
 write_verdict=$(within "$write_ratio" 20)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

@@ -17,8 +17,10 @@
 namespace kx7 {
 namespace {
 
-// No response file comes near this; it keeps a device that never ends from hanging the check.
-constexpr std::size_t LARGEST_FILE = 16 * 1024 * 1024;
+// The largest response file is a few kilobytes. The limit keeps a device that never ends from
+// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
+// within a small memory.
+constexpr std::size_t LARGEST_FILE = 1024 * 1024;
 constexpr std::string_view STANDARD_INPUT = "-";
 constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
 
@@ -32,32 +34,39 @@ std::string systemError(int error) {
     return std::strerror(error);
 }
 
-void readAll(int fd, ReadFile& file) {
-    char buffer[65536];
+// Reads to the end straight into the file's bytes; expected is the size fstat gave, if any.
+void readAll(int fd, ReadFile& file, std::size_t expected) {
+    std::string& bytes = file.bytes;
+    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), LARGEST_FILE + 1));
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+        if (used == bytes.size()) {
+            if (used > LARGEST_FILE) {
+                file.error = "larger than 1 MiB, which no response file is";
+                bytes.clear();
+                return;
             }
-            file.error = systemError(errno);
+            bytes.resize(std::min(bytes.size() * 2, LARGEST_FILE + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got < 0) {
+                file.error = systemError(errno);
+            }
+            bytes.resize(used);
             return;
         }
-        if (got == 0) {
-            return;
-        }
-        if (file.bytes.size() + static_cast<std::size_t>(got) > LARGEST_FILE) {
-            file.error = "larger than 16 MiB, which no response file is";
-            return;
-        }
-        file.bytes.append(buffer, static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
 }
 
 ReadFile readInput(const std::string& name) {
     ReadFile file;
     if (name == STANDARD_INPUT) {
-        readAll(STDIN_FILENO, file);
+        readAll(STDIN_FILENO, file, 0);
         return file;
     }
     // Without O_NONBLOCK, opening a FIFO that no one writes would wait for ever.
@@ -71,13 +80,13 @@ ReadFile readInput(const std::string& name) {
         file.error = systemError(errno);
     } else if (S_ISDIR(status.st_mode)) {
         file.error = systemError(EISDIR);
+    } else if (S_ISREG(status.st_mode)) {
+        // O_NONBLOCK does not change how a regular file reads.
+        file.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+        readAll(fd, file, static_cast<std::size_t>(status.st_size));
     } else {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (S_ISREG(status.st_mode)) {
-            file.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-            file.bytes.reserve(static_cast<std::size_t>(status.st_size));
-        }
-        readAll(fd, file);
+        readAll(fd, file, 0);
     }
     ::close(fd);
     return file;
@@ -179,7 +188,7 @@ int runCheck(const CheckOptions& options) {
             }
             continue;
         }
-        const std::string shownName = printable(displayName);
+        const std::string shownName = found.empty() ? std::string() : printable(displayName);
         for (const Finding& finding : found) {
             write(shownName + ":" + std::to_string(finding.line) + ":" +
                   std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +

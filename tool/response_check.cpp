@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
@@ -37,6 +38,20 @@ constexpr std::array<KeywordRow, 5> KEYWORDS{{
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
+constexpr std::size_t SUGGESTED_NAMES = 200;
+
+// Longer than any keyword or parameter name or alias, so a longer name is none of them.
+constexpr std::size_t LONGEST_NAME = 32;
+static_assert([] {
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        const ParameterEntry& row = ParameterCatalogue[i];
+        if (std::string_view(row.name).size() > LONGEST_NAME ||
+            (row.aliasName != nullptr && std::string_view(row.aliasName).size() > LONGEST_NAME)) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -78,25 +93,32 @@ std::size_t countCharacters(std::string_view text) {
     return count;
 }
 
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // A text as messages quote it: control bytes written as \xNN so that a finding stays on one
-// line, long texts cut at a character's end, the empty text as "".
-std::string shown(std::string_view text) {
+// line (also where one follows a lead byte), long texts cut at a character's end, the empty
+// text as "".
+std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) {
     if (text.empty()) {
         return "\"\"";
     }
     std::string out;
     std::size_t i = 0;
-    while (i < text.size() && i < SHOWN_VALUE_BYTES) {
+    while (i < text.size() && i < limit) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = isLeadByte(byte) && i + 1 < text.size() ? 2 : 1;
-        if (byte < 0x20 || byte == 0x7F) {
+        if (isControl(byte)) {
             static constexpr char HEX[] = "0123456789ABCDEF";
             out.append("\\x").push_back(HEX[byte >> 4]);
             out.push_back(HEX[byte & 0xF]);
-        } else {
-            out.append(text.substr(i, length));
+            ++i;
+            continue;
         }
-        i += length;
+        const bool pair = isLeadByte(byte) && i + 1 < text.size() &&
+                          !isControl(static_cast<unsigned char>(text[i + 1]));
+        out.append(text.substr(i, pair ? 2 : 1));
+        i += pair ? 2 : 1;
     }
     if (i < text.size()) {
         out.append("...");
@@ -136,7 +158,7 @@ struct Texts {
             for (std::size_t row = 0; row < t.componentNames.size(); ++row) {
                 t.componentNames[row] = resourceText(ComponentTable[row].stringId);
             }
-            t.badDirectory = loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER * 2);
+            t.badDirectory = loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER);
             return t;
         }();
         return texts;
@@ -188,7 +210,7 @@ NameMatch matchName(std::string_view name) {
     if (const IndexedName* exact = findName(name)) {
         return {exact, false};
     }
-    char upper[32];
+    char upper[LONGEST_NAME];
     if (name.size() > sizeof upper) {
         return {};
     }
@@ -196,24 +218,27 @@ NameMatch matchName(std::string_view name) {
     return {findName({upper, name.size()}), true};
 }
 
-// Edit distance with a swap of two neighbours as one edit, ignoring letter case.
+// Edit distance with a swap of two neighbours as one edit, ignoring letter case; both texts
+// are at most LONGEST_NAME bytes. Three rows of the table are kept: the swap looks two back.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    std::array<std::uint8_t, LONGEST_NAME + 1> twoBack{}, previous{}, current{};
     for (std::size_t j = 0; j <= b.size(); ++j) {
-        previous[j] = j;
+        previous[j] = static_cast<std::uint8_t>(j);
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
+        current[0] = static_cast<std::uint8_t>(i);
+        const char ai = upperCase(a[i - 1]);
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = upperCase(a[i - 1]) == upperCase(b[j - 1]) ? 0 : 1;
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
-            if (i > 1 && j > 1 && upperCase(a[i - 1]) == upperCase(b[j - 2]) &&
-                upperCase(a[i - 2]) == upperCase(b[j - 1])) {
-                current[j] = std::min(current[j], before[j - 2] + 1);
+            const char bj = upperCase(b[j - 1]);
+            std::uint8_t best = std::min<std::uint8_t>(previous[j], current[j - 1]) + 1;
+            best = std::min<std::uint8_t>(best, previous[j - 1] + (ai == bj ? 0 : 1));
+            if (i > 1 && j > 1 && ai == upperCase(b[j - 2]) && upperCase(a[i - 2]) == bj) {
+                best = std::min<std::uint8_t>(best, twoBack[j - 2] + 1);
             }
+            current[j] = best;
         }
-        before.swap(previous);
-        previous.swap(current);
+        twoBack = previous;
+        previous = current;
     }
     return previous[b.size()];
 }
@@ -221,16 +246,16 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // The closest keywords and parameter names, when one is close enough to be a slip.
 std::vector<std::string> closestNames(std::string_view name) {
     const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-    std::vector<std::string_view> candidates;
-    for (const KeywordRow& keyword : KEYWORDS) {
-        candidates.push_back(keyword.name);
-    }
-    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-        candidates.push_back(ParameterCatalogue[i].name);
+    std::vector<std::string> closest;
+    if (name.size() > LONGEST_NAME) {
+        return closest;
     }
     std::size_t best = limit + 1;
-    std::vector<std::string> closest;
-    for (std::string_view candidate : candidates) {
+    const auto consider = [&](std::string_view candidate) {
+        // Names that differ in length by more than the limit are further apart than it.
+        if (candidate.size() + limit < name.size() || name.size() + limit < candidate.size()) {
+            return;
+        }
         const std::size_t distance = editDistance(name, candidate);
         if (distance < best) {
             best = distance;
@@ -239,6 +264,12 @@ std::vector<std::string> closestNames(std::string_view name) {
         if (distance == best && closest.size() < 3) {
             closest.emplace_back(candidate);
         }
+    };
+    for (const KeywordRow& keyword : KEYWORDS) {
+        consider(keyword.name);
+    }
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        consider(ParameterCatalogue[i].name);
     }
     return closest;
 }
@@ -450,11 +481,26 @@ class FileCheck {
         return offered;
     }
 
+    // The closest names, worked out once for each unknown name and for no more than
+    // SUGGESTED_NAMES of them: a file with more is no response file, and each costs a walk
+    // of the catalogue.
+    const std::vector<std::string>& closestNamesOf(std::string_view name) {
+        static const std::vector<std::string> none;
+        auto found = suggestions_.find(name);
+        if (found != suggestions_.end()) {
+            return found->second;
+        }
+        if (suggestions_.size() == SUGGESTED_NAMES) {
+            return none;
+        }
+        return suggestions_.emplace(name, closestNames(name)).first->second;
+    }
+
     void checkStatement(const Statement& statement) {
         const NameMatch& match = statement.match;
         if (match.entry == nullptr) {
             std::string message = "unknown parameter " + shown(statement.name);
-            const auto closest = closestNames(statement.name);
+            const auto& closest = closestNamesOf(statement.name);
             if (!closest.empty()) {
                 message += "; did you mean " + joined(closest, " or ") + "?";
             }
@@ -496,11 +542,13 @@ class FileCheck {
             return;
         }
         setTwice(statement, keywordLines_[index], keyword.name);
-        const std::string subject = std::string(keyword.name) + " = " + shown(statement.value);
+        const auto subject = [&] {
+            return std::string(keyword.name) + " = " + shown(statement.value);
+        };
         if (keyword.keyword == Keyword::File) {
             if (!isFullyQualifiedDirectory(statement.rawValue)) {
                 add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-                    subject +
+                    subject() +
                         " is not a fully qualified directory on a drive other than A or "
                         "B: \"" +
                         texts_.badDirectory + "\"");
@@ -515,29 +563,29 @@ class FileCheck {
         for (std::string_view value : keyword.values) {
             if (equalIgnoringCase(statement.value, value)) {
                 add(statement.line, statement.valueColumn, Severity::Warning, keyword.name,
-                    subject + " differs from " + std::string(value) + " in letter case");
+                    subject() + " differs from " + std::string(value) + " in letter case");
                 return;
             }
         }
         add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-            subject + " is not " + std::string(keyword.values[0]) + " or " +
+            subject() + " is not " + std::string(keyword.values[0]) + " or " +
                 std::string(keyword.values[1]));
     }
 
     void checkComp(const Statement& statement) {
-        const std::string subject = "COMP = " + shown(statement.value);
+        const auto subject = [&] { return "COMP = " + shown(statement.value); };
         const auto report = [&](Severity severity, std::string message) {
             add(statement.line, statement.valueColumn, severity, "COMP", std::move(message));
         };
         if (auto named = productNamedBy(statement.value)) {
             if (&statement == productLine_) {
                 if (statement.value != texts_.productIdentifiers[*named]) {
-                    report(Severity::Warning, subject + " differs from " +
+                    report(Severity::Warning, subject() + " differs from " +
                                                   texts_.productIdentifiers[*named] +
                                                   " in letter case");
                 }
             } else {
-                report(Severity::Error, subject + " names a second product; the file installs " +
+                report(Severity::Error, subject() + " names a second product; the file installs " +
                                             texts_.productNames[product_] + " (line " +
                                             std::to_string(productLine_->line) + ")");
             }
@@ -545,11 +593,12 @@ class FileCheck {
         }
         if (&statement == firstComp_) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject + " stands before the product's COMP line (line " +
+                report(Severity::Error, subject() +
+                                            " stands before the product's COMP line (line " +
                                             std::to_string(productLine_->line) +
                                             "); the first COMP line names the product");
             } else {
-                report(Severity::Error, subject +
+                report(Severity::Error, subject() +
                                             " does not name a product; the first COMP line "
                                             "names the product: one of " +
                                             productsText());
@@ -564,11 +613,11 @@ class FileCheck {
         }
         if (!component) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject + " is not a component; " +
+                report(Severity::Error, subject() + " is not a component; " +
                                             texts_.productNames[product_] + " offers " +
                                             joined(offeredComponents(product_), ", "));
             } else if (&statement != firstComp_) {
-                report(Severity::Error, subject + " is not a component");
+                report(Severity::Error, subject() + " is not a component");
             }
             return;
         }
@@ -576,19 +625,19 @@ class FileCheck {
         if (productLine_ != nullptr &&
             (ComponentTable[*component].bit & ProductTable[product_].componentMask) == 0) {
             const auto offered = offeredComponents(product_);
-            report(Severity::Error, subject + " is not offered for " +
+            report(Severity::Error, subject() + " is not offered for " +
                                         texts_.productNames[product_] + "; it offers " +
                                         joined(offered, ", "));
             return;
         }
         if (componentLines_[*component] != 0) {
-            report(Severity::Error, subject + " is listed twice (first on line " +
+            report(Severity::Error, subject() + " is listed twice (first on line " +
                                         std::to_string(componentLines_[*component]) + ")");
             return;
         }
         componentLines_[*component] = statement.line;
         if (statement.value != name) {
-            report(Severity::Warning, subject + " differs from " + name + " in letter case");
+            report(Severity::Warning, subject() + " differs from " + name + " in letter case");
         }
     }
 
@@ -654,7 +703,7 @@ class FileCheck {
         char octal[8];
         std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(*mode_ & 07777));
         add(statement.line, statement.nameColumn, Severity::Warning, SECRET_PARAMETER,
-            std::string(displayName_) + " sets " + std::string(SECRET_PARAMETER) +
+            shown(displayName_, displayName_.size()) + " sets " + std::string(SECRET_PARAMETER) +
                 " and may be read by " + readers + " (mode " + octal +
                 "); let only its owner read it (chmod go-rwx)");
     }
@@ -736,6 +785,7 @@ class FileCheck {
     std::array<std::size_t, KEYWORDS.size()> keywordLines_{};
     std::array<std::size_t, ComponentTable.size()> componentLines_{};
     std::array<std::size_t, PARAMETER_ROWS> parameterLines_{};
+    std::map<std::string_view, std::vector<std::string>> suggestions_;
 };
 
 }  // namespace

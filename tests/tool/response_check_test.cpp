@@ -341,6 +341,15 @@ TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
     EXPECT_EQ(underDoubleByte[0].severity, W);
     ASSERT_EQ(underSingleByte.size(), 1u);
     EXPECT_EQ(underSingleByte[0].severity, E);
+
+    // A control byte after a lead byte is no character of the pair: it is quoted as a byte.
+    setLeadByteRanges({{0x81, 0xFE}});
+    const auto control = checkResponseFile(hub({"NNAME = \x95\x01\x95\x5C" + std::string(8, 'x')}),
+                                           "test.rsp", std::nullopt);
+    setLeadByteRanges(saved);
+    ASSERT_EQ(control.size(), 1u);
+    EXPECT_EQ(control[0].message, "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') +
+                                      " is 10 characters long, more than 8");
 }
 
 // Every file the dialog writes passes without a finding, for every product, a spread of
