@@ -5,7 +5,12 @@
 #   2. the system calls of one save, counted with strace;
 #   3. start-up to the dialog shown and back to exit under Xvfb, and peak memory, beside an
 #      empty Qt dialog of the same size;
-#   4. a batch of 10,000 response files saved through the file layer, beside plain C calls.
+#   4. a batch of 10,000 response files saved through the file layer, beside plain C calls;
+#   5. kx7resp-tool writing a batch of 10,000 files from a CSV file, beside a plain C floor that
+#      writes the same bytes;
+#   6. kx7resp-tool writing one file to standard output, process start to exit, beside
+#      /bin/true;
+#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +54,9 @@ echo "$syscall_rows"
 echo "== 3. start-up under Xvfb"
 title="ORV KX7 Create Installation Response File"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: a server that resets when its last client goes refuses, now and then, the next
+# program that connects during the reset.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -99,6 +106,9 @@ hf_ratio=$(ratio "$program_hf" "$floor_hf")
 echo "start-up $program_exit ms against $floor_exit ms ($startup_ratio; hyperfine $hf_ratio);" \
   "peak memory $program_rss kB against $floor_rss kB ($rss_ratio)"
 
+kill "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+
 echo "== 4. a batch of $batch_files files"
 # Into a folder of the build tree, on the disk rather than a tmpfs, emptied and flushed before
 # every run; the two programs take turns, and hyperfine runs them once more as a cross-check.
@@ -134,6 +144,124 @@ batch_hf_ratio=$(ratio "$batch_hf" "$batch_floor_hf")
 rm -rf "$batch_dir"
 echo "batch $batch_ms ms against $batch_floor_ms ms ($batch_ratio; hyperfine $batch_hf_ratio)"
 
+echo "== 5. kx7resp-tool: a batch of 10,000 files"
+tool="$build/kx7resp-tool"
+tool_floor="$build/bench/tool_batch_floor"
+# On the build's own file system, so that the sync at the end reaches a disk.
+tool_batch_dir=$(mktemp -d "$PWD/$build/tool-batch.XXXXXX")
+trap 'cleanup; rm -rf "$tool_batch_dir"' EXIT
+tool_batch_files=10000
+# Every product in turn, with their components, a directory of their own and both options.
+awk -v n="$tool_batch_files" 'BEGIN {
+  print "file,product,components,directory,update_config,backup"
+  split("hubprod loneprod kitprod consoleprod gateloneprod gatefleetprod reachprod", product, " ")
+  split("lenscomp;guidecomp;codesetacomp|toolboxcomp;gaugecomp|lenscomp|guidecomp;lenscomp||" \
+        "relaycomp;toolboxcomp|guidecomp", components, "|")
+  for (i = 0; i < n; i++) {
+    k = i % 7 + 1
+    printf "ws%05d.rsp,%s,%s,D:\\KX7\\WS%05d,%s,%s\n", i, product[k], components[k], i,
+      (i % 3 ? "yes" : "no"), (i % 2 ? "yes" : "")
+  }
+}' >"$tool_batch_dir/machines.csv"
+mkdir "$tool_batch_dir/reference"
+"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/reference"
+"$tool_floor" pack "$tool_batch_dir/reference" "$tool_batch_dir/pack"
+tool_batch_bytes=$(stat -c %s "$tool_batch_dir/pack")
+# The two take turns, run after run, so that a change in the machine's load meets both alike;
+# the clock is bash's own, read just before and after each program.
+tool_fresh() { rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"; }
+# EPOCHREALTIME in microseconds: without its decimal point, which follows the locale.
+elapsed_ms() {
+  local start=${EPOCHREALTIME/[^0-9]/}
+  "$@" >/dev/null || exit 1
+  local end=${EPOCHREALTIME/[^0-9]/}
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", (b - a) / 1000 }'
+}
+for i in $(seq $((batch_runs + 2))); do
+  tool_fresh
+  tool_ms=$(elapsed_ms "$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out")
+  tool_fresh
+  floor_ms=$(elapsed_ms "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out")
+  if [ "$i" -gt 2 ]; then  # the first two warm the caches
+    echo "$tool_ms" >>"$work/tool_batch.runs"
+    echo "$floor_ms" >>"$work/tool_floor.runs"
+  fi
+done
+tool_batch_ms=$(median <"$work/tool_batch.runs")
+tool_floor_ms=$(median <"$work/tool_floor.runs")
+# hyperfine over the same commands, one program after the other, as a cross-check and for the
+# processor time.
+hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/tool_batch.csv" \
+  --prepare "rm -rf $tool_batch_dir/out && mkdir $tool_batch_dir/out" \
+  -n tool "$tool generate --batch $tool_batch_dir/machines.csv --output-dir $tool_batch_dir/out" \
+  -n floor "$tool_floor write $tool_batch_dir/pack $tool_batch_dir/out"
+# Both write the reference's bytes, file for file.
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out" && "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out"
+diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out"
+diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
+# A column of hyperfine's CSV (command,mean,stddev,median,user,system,min,max) in ms.
+csv_ms() {
+  awk -F, -v file="$1" -v name="$2" -v column="$3" -v digits="$4" '
+    NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
+    $1 == name { printf "%.*f", digits, $at[column] * 1000 }' "$1"
+}
+tool_batch_hf=$(csv_ms "$work/tool_batch.csv" tool median 1)
+tool_floor_hf=$(csv_ms "$work/tool_batch.csv" floor median 1)
+tool_batch_hf_ratio=$(ratio "$tool_batch_hf" "$tool_floor_hf")
+tool_batch_user=$(csv_ms "$work/tool_batch.csv" tool user 1)
+tool_batch_system=$(csv_ms "$work/tool_batch.csv" tool system 1)
+tool_floor_user=$(csv_ms "$work/tool_batch.csv" floor user 1)
+tool_floor_system=$(csv_ms "$work/tool_batch.csv" floor system 1)
+tool_batch_ratio=$(ratio "$tool_batch_ms" "$tool_floor_ms")
+tool_batch_verdict=$(within "$tool_batch_ratio" 2)
+# What each does per file.
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+tool_batch_calls=$(strace -c -o /dev/stdout "$tool" generate --batch "$tool_batch_dir/machines.csv" \
+  --output-dir "$tool_batch_dir/out" | awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
+    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
+rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
+tool_floor_calls=$(strace -c -o /dev/stdout "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out" |
+  awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
+    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
+echo "batch $tool_batch_ms ms against $tool_floor_ms ms ($tool_batch_ratio)"
+
+echo "== 6. kx7resp-tool: one file to standard output"
+one_cmd="$tool generate --product hubprod --component lenscomp --component guidecomp -o -"
+hyperfine -N --warmup 50 --runs 1000 --export-csv "$work/one.csv" \
+  -n true /bin/true -n tool "$one_cmd"
+one_tool=$(csv_ms "$work/one.csv" tool median 2)
+one_true=$(csv_ms "$work/one.csv" true median 2)
+one_tool_min=$(csv_ms "$work/one.csv" tool min 2)
+one_true_min=$(csv_ms "$work/one.csv" true min 2)
+one_ratio=$(ratio "$one_tool" "$one_true")
+one_min_ratio=$(ratio "$one_tool_min" "$one_true_min")
+one_verdict=$(within "$one_ratio" 3)
+echo "one file $one_tool ms against /bin/true $one_true ms ($one_ratio)"
+
+echo "== 7. checking 10,000 response files"
+check_files=10000
+mkdir "$work/rsp"
+"$build/bench/make_response_files" "$work/rsp" "$check_files"
+# The tool must find nothing in them, or the figure measures the wrong work.
+check_output=$("$build/kx7resp-tool" check "$work/rsp"/*) && check_clean=yes || check_clean=no
+[ "$check_output" = "checked $check_files files: no errors or warnings" ] || check_clean=no
+check_cmd="$build/kx7resp-tool check $work/rsp/*"
+cat_cmd="cat $work/rsp/* >/dev/null"
+hyperfine --warmup 3 --runs 30 --export-csv "$work/check.csv" \
+  -n check "$check_cmd" -n cat "$cat_cmd"
+check_column() { awk -F, -v n="$1" -v c="$2" '$1 == n { printf "%.1f", $c * 1000 }' "$work/check.csv"; }
+check_ms=$(check_column check 4) cat_ms=$(check_column cat 4)
+check_user=$(check_column check 5) check_system=$(check_column check 6)
+cat_user=$(check_column cat 5) cat_system=$(check_column cat 6)
+check_ratio=$(ratio "$check_ms" "$cat_ms")
+check_per_file=$(awk -v ms="$check_ms" -v n="$check_files" 'BEGIN { printf "%.1f", ms * 1000 / n }')
+check_bytes=$(cat "$work/rsp"/* | wc -c)
+check_verdict=$(within "$check_ratio" 3)
+[ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
+echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -144,7 +272,13 @@ vars=(date cores cpu memory system kernel commit runs width height
   program_shown floor_shown text_shown program_exit floor_exit text_exit startup_ratio
   startup_verdict program_cpu floor_cpu text_cpu cpu_ratio program_hf floor_hf text_hf hf_ratio
   program_rss floor_rss text_rss rss_ratio rss_verdict batch_files batch_runs batch_ms
-  batch_floor_ms batch_ratio batch_verdict batch_hf batch_floor_hf batch_hf_ratio)
+  batch_floor_ms batch_ratio batch_verdict batch_hf batch_floor_hf batch_hf_ratio
+  tool_batch_files tool_batch_bytes tool_batch_ms tool_floor_ms tool_batch_hf tool_floor_hf
+  tool_batch_hf_ratio tool_batch_user tool_batch_system tool_floor_user tool_floor_system
+  tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
+  one_tool_min one_true_min one_ratio one_min_ratio one_verdict
+  check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
+  check_per_file check_bytes check_verdict)
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

@@ -1,11 +1,13 @@
 #pragma once
 
-// The configuration parameters that a response file lists, and the rule that turns a
-// parameter's bounds into the description of its permitted values.
+// The configuration parameters that a response file lists, the rule that turns a
+// parameter's bounds into the description of its permitted values, and beside each
+// description the rule that a value set in a hand-edited file must follow.
 
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -143,5 +145,51 @@ constexpr bool appliesToProduct(const ParameterEntry& row, std::uint32_t product
 std::string formatRangeDescription(const ParameterEntry& row, std::string_view orWord);
 // The same text, appended to out.
 void appendRangeDescription(std::string& out, const ParameterEntry& row, std::string_view orWord);
+
+// Where a number of a description or of a checking rule comes from: the row's bounds, a
+// constant of the rule, or the file's own MAXAGENTS setting.
+enum class ArgumentSource : std::uint8_t { OrWord, Minimum, Maximum, Constant, MaxAgents };
+
+struct Argument {
+    ArgumentSource source;
+    double constant = 0;
+};
+
+// What a value set for a row must be.
+enum class RuleKind : std::uint8_t {
+    None,         // never in a table: a description without a rule does not build
+    WholeNumber,  // a whole number inside one of the ranges
+    Number,       // a decimal number inside one of the ranges
+    Length,       // a text of at most `maximum` characters
+    Word,         // one of the words
+    WordList,     // one or more of the words, separated by commas; at most `maximum` characters
+    Hexadecimal,  // exactly `maximum` hexadecimal digits
+    NumberList,   // whole numbers inside the first range, separated by commas; at most `maximum`
+};
+
+struct RuleRange {
+    Argument low;
+    Argument high;
+};
+
+struct ValueRule {
+    RuleKind kind = RuleKind::None;
+    std::array<RuleRange, 4> rangeSlots{};
+    std::size_t rangeCount = 0;
+    std::array<std::string_view, 5> wordSlots{};
+    std::size_t wordCount = 0;
+
+    constexpr std::span<const RuleRange> ranges() const { return {rangeSlots.data(), rangeCount}; }
+    constexpr std::span<const std::string_view> words() const {
+        return {wordSlots.data(), wordCount};
+    }
+};
+
+// The rule kept beside the row's description: the special one for its identifier, else the
+// default for its value type.
+const ValueRule& valueRuleFor(const ParameterEntry& row);
+
+// The number an argument stands for in the row; maxAgents stands in for MaxAgents.
+double argumentValue(const Argument& argument, const ParameterEntry& row, double maxAgents);
 
 }  // namespace kx7

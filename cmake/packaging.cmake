@@ -1,6 +1,21 @@
 # Installation and the Debian package. The program lives in lib/kx7resp/ with its help
 # library beside it (the program looks for the library in its own directory), and
-# bin/kx7resp is a relative symbolic link to it.
+# bin/kx7resp is a relative symbolic link to it. The command-line tool goes into bin/, its
+# manual page, compressed as Debian keeps them, into share/man/man1/, and its bash completion
+# where bash-completion loads it on demand.
+if(TARGET kx7resp-tool)
+  install(TARGETS kx7resp-tool RUNTIME DESTINATION bin)
+  set(KX7_TOOL_MANUAL ${CMAKE_BINARY_DIR}/kx7resp-tool.1.gz)
+  add_custom_command(OUTPUT ${KX7_TOOL_MANUAL}
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/tool/kx7resp-tool.1 > ${KX7_TOOL_MANUAL}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tool/kx7resp-tool.1
+    COMMENT "Compressing the tool's manual page")
+  add_custom_target(kx7toolmanual ALL DEPENDS ${KX7_TOOL_MANUAL})
+  install(FILES ${KX7_TOOL_MANUAL} DESTINATION share/man/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/tool/kx7resp-tool.bash-completion
+          DESTINATION share/bash-completion/completions RENAME kx7resp-tool)
+endif()
+
 if(NOT TARGET kx7resp)
   return()
 endif()
@@ -28,7 +43,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "kx7resp shows one dialog in which an administrator picks a product, its optional\n\
 components, an installation directory and two options, and saves a response file for\n\
-the unattended installation of that product.")
+the unattended installation of that product. kx7resp-tool checks hand-edited response\n\
+files from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -20,13 +20,17 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the program itself needs to build and run.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
+# What the programs themselves need to build and run: the dialog (Qt) and the tool (CLI11 for
+# its options, nlohmann-json for JSON, libcsv for batch files).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+  libcli11-dev nlohmann-json3-dev libcsv-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
 # with the symbolizer that puts function names and lines into their reports, locales for the
-# comma-decimal test, the naming check, and the tools the fault-injection tests use.
+# comma-decimal test, the naming check, the tools the fault-injection tests use, groff for the
+# manual page and bash-completion for the tool's completion.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick x11-utils
-  clang libclang-rt-14-dev llvm-14 clang-tidy locales util-linux e2fsprogs dbus)
+  clang libclang-rt-14-dev llvm-14 clang-tidy locales util-linux e2fsprogs dbus groff-base
+  bash-completion)
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
 # of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
 # report, and valgrind and perf for finding what costs the time.

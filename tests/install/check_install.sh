@@ -32,6 +32,17 @@ check_tree() {
   grep -qx 'Type=Application' "$desktop" || fail "the desktop entry is not an application"
   local icon=$root/share/icons/hicolor/scalable/apps/kx7resp.svg
   [ -f "$icon" ] && grep -q '<svg' "$icon" || fail "no SVG icon at $icon"
+  local tool=$root/bin/kx7resp-tool
+  [ -x "$tool" ] && [ ! -L "$tool" ] || fail "$tool is not an executable file"
+  "$tool" --version | grep -qx 'kx7resp-tool [0-9.]*' || fail "$tool --version does not name it"
+  local manual=$root/share/man/man1/kx7resp-tool.1.gz
+  [ -f "$manual" ] || fail "no manual page at $manual"
+  local warnings
+  warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) && [ -z "$warnings" ] ||
+    fail "the manual page does not render cleanly: $warnings"
+  local completion=$root/share/bash-completion/completions/kx7resp-tool
+  [ -f "$completion" ] && bash -n "$completion" && grep -q 'complete -F _kx7resp_tool kx7resp-tool' "$completion" ||
+    fail "no bash completion for kx7resp-tool at $completion"
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -41,6 +52,8 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
 check_tree "$work/stage/usr"
 extra=$(cd "$work/stage" && find . -type f -o -type l | sort | grep -v -e '^./usr/lib/kx7resp/' \
   -e '^./usr/bin/kx7resp$' -e '^./usr/share/applications/kx7resp.desktop$' \
+  -e '^./usr/bin/kx7resp-tool$' -e '^./usr/share/man/man1/kx7resp-tool.1.gz$' \
+  -e '^./usr/share/bash-completion/completions/kx7resp-tool$' \
   -e '^./usr/share/icons/hicolor/scalable/apps/kx7resp.svg$' || true)
 [ -z "$extra" ] || fail "files installed beyond the program's own: $extra"
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// Whether a value set for a parameter in a hand-edited response file follows the rule kept
+// beside the parameter's description (valueRuleFor), so that what the file says a value may
+// be and what is accepted cannot drift apart.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/parameters.h"
+
+namespace kx7 {
+
+enum class Severity : std::uint8_t { Warning, Error };
+
+struct ValueContext {
+    // The file's own MAXAGENTS setting, for the rows bounded by it; without one the row's own
+    // maximum bounds them.
+    std::optional<double> maxAgents;
+    // The number of characters in a text as the caller counts them (a double-byte character
+    // may count once); null counts one a byte.
+    std::size_t (*countCharacters)(std::string_view text) = nullptr;
+};
+
+// What is wrong with a value, or with one part of it (an item of a list).
+struct ValueProblem {
+    Severity severity;
+    std::size_t offset;   // of the part inside the value
+    std::size_t length;   // of the part; the value's own length when it is the whole value
+    std::string message;  // a predicate about the part: "is not 0 - 4"
+};
+
+// The first error in value, or when there is none the first warning; none for a value the
+// row accepts. value is taken as written, without the blanks around it. Words are accepted
+// in any letter case, with a warning; a text longer than `maximum` in bytes but not in
+// characters is a warning.
+std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::string_view value,
+                                                const ValueContext& context = {});
+
+// The values the row's rule accepts, in the words of its description, with the bound that
+// MAXAGENTS stands for written as a number: "-1 or 1 - 400".
+std::string acceptedValues(const ParameterEntry& row, const ValueContext& context = {});
+
+// Whether the row's rule is bounded by MAXAGENTS.
+bool boundedByMaxAgents(const ParameterEntry& row);
+
+// ASCII letters only, whatever the user's locale.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace kx7

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// The tool as a user starts it, in a directory of its own with the given files.
+class CheckCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kx7check-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void put(const std::string& name, const std::string& bytes, mode_t mode = 0600) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        ::chmod((dir_ / name).c_str(), mode);
+    }
+
+    // arguments are given to the shell as they stand; input, when given, is standard input.
+    ToolRun run(const std::string& arguments, const std::string& input = "",
+                const std::string& output = "out") {
+        put("stdin", input);
+        const std::string command = "cd '" + dir_.string() + "' && '" KX7_TOOL "' " + arguments +
+                                    " <stdin >" + output + " 2>err";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(dir_ / "out"),
+                readAll(dir_ / "err")};
+    }
+
+    fs::path dir_;
+};
+
+const std::string HEAD =
+    "* ++HubProd++\r\n\r\nFILE              = C:\\PENTAK\r\nCOMP              = ++HubComp++\r\n"
+    "OVERWRITE         = YES\r\nCFGUPDATE         = AUTO\r\nSAVEBACKUP        = NO\r\n\r\n";
+const std::string CLEAN =
+    HEAD + "*AGENTPRI          = -1 or 200 - 231 or 300 - 331 or 400 - 431\r\n";
+const std::string WITH_ERROR = HEAD + "AGENTPRI = 250\r\n";
+const std::string WITH_WARNING = HEAD + "DIR_CACHE = yes\r\n";
+const std::string WITH_PASSWORD = HEAD + "VEXO_PASSWORD = secret\r\n";
+
+TEST_F(CheckCommand, ExitCodesFollowTheWorstFinding) {
+    put("clean.rsp", CLEAN);
+    put("error.rsp", WITH_ERROR);
+    put("warning.rsp", WITH_WARNING);
+    struct Case {
+        const char* arguments;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"check clean.rsp", 0},
+                          {"check --strict clean.rsp", 0},
+                          {"check error.rsp", 1},
+                          {"check warning.rsp", 0},
+                          {"check --strict warning.rsp", 1},
+                          {"check clean.rsp error.rsp", 1},
+                          {"check clean.rsp missing.rsp error.rsp", 2}}) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(run(c.arguments).exitCode, c.exitCode);
+    }
+    const ToolRun clean = run("check clean.rsp");
+    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.err, "");
+}
+
+TEST_F(CheckCommand, OneLineAFindingAsCompilersWriteThem) {
+    put("edited.rsp", WITH_ERROR + "DIR_CACHE = yes\n");
+    const ToolRun r = run("check edited.rsp");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "edited.rsp:9:12: error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 "
+              "- 431\n"
+              "edited.rsp:10:13: warning: DIR_CACHE = yes differs from YES in letter case\n"
+              "edited.rsp:10:16: warning: 1 of 10 lines end in LF only; the dialog ends every "
+              "line with CR LF\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CheckCommand, SummaryLineWhenSeveralFilesAreChecked) {
+    put("clean.rsp", CLEAN);
+    put("error.rsp", WITH_ERROR);
+    put("warning.rsp", WITH_WARNING);
+    const auto lines = linesOf(run("check clean.rsp error.rsp warning.rsp").out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "checked 3 files: 1 error and 1 warning in 2 files");
+    EXPECT_EQ(linesOf(run("check clean.rsp clean.rsp").out),
+              std::vector<std::string>{"checked 2 files: no errors or warnings"});
+    const ToolRun missing = run("check clean.rsp missing.rsp");
+    EXPECT_EQ(linesOf(missing.out),
+              std::vector<std::string>{"checked 2 files: no errors or warnings; 1 file could "
+                                       "not be read"});
+}
+
+TEST_F(CheckCommand, StandardInputHasNoModeToWarnAbout) {
+    put("password.rsp", WITH_PASSWORD, 0644);
+    const ToolRun fromFile = run("check password.rsp");
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_EQ(fromFile.out,
+              "password.rsp:9:1: warning: password.rsp sets VEXO_PASSWORD and may be read by group "
+              "and others (mode 0644); let only its owner read it (chmod go-rwx)\n");
+    const ToolRun fromInput = run("check -", WITH_PASSWORD);
+    EXPECT_EQ(fromInput.exitCode, 0);
+    EXPECT_EQ(fromInput.out, "");
+    const ToolRun errorFromInput = run("check --strict -", WITH_ERROR);
+    EXPECT_EQ(errorFromInput.exitCode, 1);
+    EXPECT_EQ(linesOf(errorFromInput.out)[0].rfind("<stdin>:9:12: error: AGENTPRI = 250", 0), 0u);
+}
+
+TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const std::string largest = CLEAN + std::string(1024 * 1024 - CLEAN.size(), '*');
+    put("largest.rsp", largest);
+    put("big.rsp", largest + "*");
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* err;
+    };
+    for (const Case& c : {
+             Case{"check missing.rsp", 2,
+                  "kx7resp-tool: cannot read missing.rsp: No such file or directory\n"},
+             {"check folder", 2, "kx7resp-tool: cannot read folder: Is a directory\n"},
+             // A FIFO no one writes reads as empty: no hang.
+             {"check fifo", 1, ""},
+             {"check /dev/zero", 2,
+              "kx7resp-tool: cannot read /dev/zero: larger than 1 MiB, which no response file "
+              "is\n"},
+             {"check big.rsp", 2,
+              "kx7resp-tool: cannot read big.rsp: larger than 1 MiB, which no response file "
+              "is\n"},
+             {"check largest.rsp", 0, ""},
+             {"check", 2,
+              "kx7resp-tool: files is required (kx7resp-tool --help shows the usage)\n"},
+             {"check --format xml x.rsp", 2, nullptr},
+             {"check --bogus x.rsp", 2, nullptr},
+             {"check - -", 2, nullptr},
+             {"frobnicate", 2, nullptr},
+             {"", 2, nullptr},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.err != nullptr) {
+            EXPECT_EQ(r.err, c.err);
+        } else {
+            EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("kx7resp-tool: ", 0), 0u) << r.err;
+        }
+    }
+}
+
+TEST_F(CheckCommand, AReportThatCannotBeWrittenFails) {
+    put("error.rsp", WITH_ERROR);
+    const ToolRun r = run("check error.rsp", "", "/dev/full");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "kx7resp-tool: cannot write the report: No space left on device\n");
+}
+
+TEST_F(CheckCommand, JsonReportParsesBack) {
+    put("error.rsp", WITH_ERROR);
+    put("clean.rsp", CLEAN);
+    // A byte that is not UTF-8 in a message comes out replaced, and the document still parses.
+    put("latin.rsp", HEAD + "NNAME = \xE9t\xE9" + std::string(10, 'x') + "\r\n");
+    const ToolRun r = run("check --format json error.rsp clean.rsp missing.rsp latin.rsp");
+    EXPECT_EQ(r.exitCode, 2);
+    const auto document = nlohmann::json::parse(r.out);
+    EXPECT_EQ(document["errors"], 2);
+    EXPECT_EQ(document["warnings"], 0);
+    ASSERT_EQ(document["files"].size(), 4u);
+    EXPECT_EQ(document["files"][0],
+              nlohmann::json({{"file", "error.rsp"}, {"errors", 1}, {"warnings", 0}}));
+    EXPECT_EQ(document["files"][1]["errors"], 0);
+    EXPECT_EQ(document["files"][2], nlohmann::json({{"file", "missing.rsp"},
+                                                    {"readError", "No such file or directory"}}));
+    ASSERT_EQ(document["findings"].size(), 2u);
+    EXPECT_EQ(
+        document["findings"][0],
+        nlohmann::json(
+            {{"file", "error.rsp"},
+             {"line", 9},
+             {"column", 12},
+             {"severity", "error"},
+             {"parameter", "AGENTPRI"},
+             {"message", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"}}));
+    EXPECT_EQ(document["findings"][1]["message"],
+              "NNAME = \xEF\xBF\xBDt\xEF\xBF\xBDxxxxxxxxxx is 13 characters long, more than 8");
+
+    put("nocomp.rsp", "* ++HubProd++\r\n");
+    const auto noComp = nlohmann::json::parse(run("check --format json nocomp.rsp").out);
+    EXPECT_TRUE(noComp["findings"][0]["parameter"] == "COMP");
+    put("lf.rsp", "COMP = ++HubComp++\n");
+    const auto lf = nlohmann::json::parse(run("check --format json lf.rsp").out);
+    EXPECT_TRUE(lf["findings"][0]["parameter"].is_null());
+}
+
+TEST_F(CheckCommand, HelpAndVersion) {
+    const ToolRun version = run("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "kx7resp-tool " KX7_VERSION "\n");
+    const ToolRun help = run("check --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--strict"), std::string::npos);
+    EXPECT_NE(help.out.find("--format"), std::string::npos);
+    EXPECT_EQ(run("--help").exitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool/csv_records.h"
+
+namespace kx7 {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(ReadCsv, RecordsWithTheLinesTheyStartOn) {
+    const CsvContent content = readCsv(
+        "file,product\r\n"             // 1
+        "\r\n"                         // 2: blank, no record
+        "a.rsp,\"++Hub\"\"Prod\"\r\n"  // 3
+        "\"b\r\n"                      // 4: a quoted field over three lines
+        "\n"                           // 5
+        "c.rsp\",  x  \n"              // 6
+        "\n"                           // 7
+        "d.rsp,\n"                     // 8: an empty last field
+        ",\"\"\n"                      // 9: two empty fields
+        "e.rsp,y");                    // 10: no line end at the end
+    ASSERT_FALSE(content.error);
+    const std::vector<std::pair<std::size_t, Fields>> expected{
+        {1, {"file", "product"}},
+        {3, {"a.rsp", "++Hub\"Prod"}},
+        {4, {"b\r\n\nc.rsp", "  x  "}},
+        {8, {"d.rsp", ""}},
+        {9, {"", ""}},
+        {10, {"e.rsp", "y"}},
+    };
+    ASSERT_EQ(content.records.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(content.records[i].line, expected[i].first) << "record " << i;
+        EXPECT_EQ(content.records[i].fields, expected[i].second) << "record " << i;
+    }
+}
+
+TEST(ReadCsv, MalformedInputStopsWithTheLineItsRecordStartsOn) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::size_t records;  // read before the error
+        std::size_t line;
+        const char* message;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a quote inside an unquoted field", "file\na\"b\n", 1, 2, "malformed CSV"},
+        {"text after a closing quote",       "file\n\"a\"b\nc\n", 1, 2, "malformed CSV"},
+        {"a quote never closed",             "file\nok\n\"a\nb\nc\n", 2, 3,
+         "malformed CSV: a quote out of place, or a quoted field that is never closed (found on line 5)"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CsvContent content = readCsv(row.bytes);
+        ASSERT_TRUE(content.error);
+        EXPECT_EQ(content.records.size(), row.records);
+        EXPECT_EQ(content.error->line, row.line);
+        EXPECT_TRUE(content.error->message.starts_with(row.message)) << content.error->message;
+    }
+}
+
+TEST(ReadCsv, LinesMayEndInCarriageReturnsAlone) {
+    const CsvContent content = readCsv("file\r\ra\r\"b\rc\"\rd");
+    ASSERT_FALSE(content.error);
+    ASSERT_EQ(content.records.size(), 4u);
+    EXPECT_EQ(content.records[1].line, 3u);
+    EXPECT_EQ(content.records[2].line, 4u);
+    EXPECT_EQ(content.records[2].fields, Fields{"b\rc"});
+    EXPECT_EQ(content.records[3].line, 6u);
+}
+
+TEST(ReadCsv, NothingButBlankLinesIsNoRecord) {
+    EXPECT_TRUE(readCsv("").records.empty());
+    EXPECT_TRUE(readCsv("\r\n\n\r\n").records.empty());
+    EXPECT_FALSE(readCsv("\n\n").error);
+}
+
+}  // namespace
+}  // namespace kx7

@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/products.h"
+#include "resources/text_resources.h"
+#include "response/dbcs.h"
+#include "response/directory_rule.h"
+#include "response/response_file.h"
+#include "tool/response_check.h"
+
+namespace kx7 {
+namespace {
+
+constexpr auto E = Severity::Error;
+constexpr auto W = Severity::Warning;
+
+const std::string BAD_DIRECTORY =
+    "\"VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.\"";
+
+// Lines joined with CR LF, each ended by it.
+std::string lines(std::initializer_list<std::string> texts) {
+    std::string out;
+    for (const std::string& text : texts) {
+        out += text + "\r\n";
+    }
+    return out;
+}
+
+// The head the dialog writes for a product with no component, then the given lines; the
+// first of them is line 9.
+std::string file(const std::string& productName, const std::string& productComp,
+                 std::initializer_list<std::string> more) {
+    std::string out = lines({"* " + productName, "", "FILE              = C:\\PENTAK",
+                             "COMP              = " + productComp, "OVERWRITE         = YES",
+                             "CFGUPDATE         = AUTO", "SAVEBACKUP        = NO", ""});
+    return out + lines(more);
+}
+
+std::string hub(std::initializer_list<std::string> more) {
+    return file("++HubProd++", "++HubComp++", more);
+}
+
+std::string console(std::initializer_list<std::string> more) {
+    return file("++ConsoleProd++", "++ConsoleComp++", more);
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Finding> expected;
+    std::optional<std::uint32_t> mode = std::nullopt;
+};
+
+void expectFindings(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = checkResponseFile(c.bytes, "test.rsp", c.mode);
+        EXPECT_EQ(found.size(), c.expected.size());
+        for (std::size_t i = 0; i < std::max(found.size(), c.expected.size()); ++i) {
+            if (i < found.size() && i < c.expected.size()) {
+                EXPECT_EQ(found[i], c.expected[i]) << "finding " << i << ": " << found[i].message;
+            } else if (i < found.size()) {
+                ADD_FAILURE() << "unexpected " << found[i].line << ":" << found[i].column << " "
+                              << found[i].message;
+            } else {
+                ADD_FAILURE() << "missing " << c.expected[i].message;
+            }
+        }
+    }
+}
+
+TEST(ResponseCheck, KeywordLines) {
+    const std::string consoleOffers = "it offers ++LensComp++, ++GuideComp++";
+    expectFindings({
+        {"directory on drive A",
+         lines({"* ++HubProd++", "", "FILE              = A:\\PENTAK",
+                "COMP              = ++HubComp++"}),
+         {{3, 21, E, "FILE",
+           "FILE = A:\\PENTAK is not a fully qualified directory on a drive other than A or B: " +
+               BAD_DIRECTORY}}},
+        {"empty directory",
+         lines({"FILE =", "COMP = ++HubComp++"}),
+         {{1, 7, E, "FILE",
+           "FILE = \"\" is not a fully qualified directory on a drive other than A or B: " +
+               BAD_DIRECTORY}}},
+        {"directory with an empty component, a tab ahead of it",
+         lines({"COMP = ++HubComp++", "FILE =\tC:\\PENTAK\\\\DATA"}),
+         {{2, 8, E, "FILE",
+           "FILE = C:\\PENTAK\\\\DATA is not a fully qualified directory on a drive other than "
+           "A or B: " +
+               BAD_DIRECTORY}}},
+        {"component not offered",
+         console({"COMP = ++ToolboxComp++"}),
+         {{9, 8, E, "COMP",
+           "COMP = ++ToolboxComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
+        {"component that no product offers",
+         console({"COMP = ++DemoComp++"}),
+         {{9, 8, E, "COMP",
+           "COMP = ++DemoComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
+        {"unknown component",
+         console({"COMP = ++LenzComp++"}),
+         {{9, 8, E, "COMP",
+           "COMP = ++LenzComp++ is not a component; ++ConsoleProd++ offers ++LensComp++, "
+           "++GuideComp++"}}},
+        {"component twice, and in other letters",
+         console({"COMP = ++GuideComp++", "COMP = ++lenscomp++", "COMP = ++GuideComp++"}),
+         {{10, 8, W, "COMP", "COMP = ++lenscomp++ differs from ++LensComp++ in letter case"},
+          {11, 8, E, "COMP", "COMP = ++GuideComp++ is listed twice (first on line 9)"}}},
+        {"second product",
+         console({"COMP = ++ReachComp++"}),
+         {{9, 8, E, "COMP",
+           "COMP = ++ReachComp++ names a second product; the file installs ++ConsoleProd++ "
+           "(line 4)"}}},
+        {"component ahead of the product",
+         lines({"* ++ConsoleProd++", "COMP = ++LensComp++", "COMP = ++ConsoleComp++",
+                "COMP = ++ToolboxComp++"}),
+         {{2, 8, E, "COMP",
+           "COMP = ++LensComp++ stands before the product's COMP line (line 3); the first COMP "
+           "line names the product"},
+          {4, 8, E, "COMP",
+           "COMP = ++ToolboxComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
+        {"no COMP line names a product",
+         lines({"* ++HubProd++", "COMP = ++LensComp++", "COMP = ++Nothing++"}),
+         {{2, 8, E, "COMP",
+           "COMP = ++LensComp++ does not name a product; the first COMP line names the "
+           "product: one of ++HubComp++, ++LoneComp++, ++KitComp++, ++ConsoleComp++, "
+           "++GateLoneComp++, ++GateFleetComp++, ++ReachComp++"},
+          {3, 8, E, "COMP", "COMP = ++Nothing++ is not a component"}}},
+        {"no COMP line at all",
+         lines({"* ++HubProd++", "", "OVERWRITE = YES"}),
+         {{1, 1, E, "COMP",
+           "the file has no COMP line; the first one names the product: one of ++HubComp++, "
+           "++LoneComp++, ++KitComp++, ++ConsoleComp++, ++GateLoneComp++, ++GateFleetComp++, "
+           "++ReachComp++"}}},
+        {"empty file",
+         "",
+         {{1, 1, E, "COMP",
+           "the file has no COMP line; the first one names the product: one of ++HubComp++, "
+           "++LoneComp++, ++KitComp++, ++ConsoleComp++, ++GateLoneComp++, ++GateFleetComp++, "
+           "++ReachComp++"}}},
+        {"the product's identifier in other letters",
+         lines({"COMP = ++hubcomp++"}),
+         {{1, 8, W, "COMP", "COMP = ++hubcomp++ differs from ++HubComp++ in letter case"}}},
+        {"words of the keyword lines",
+         hub({"OVERWRITE = NO", "CFGUPDATE = SOMETIMES", "SAVEBACKUP = Y", "overwrite = yes"}),
+         {{9, 1, E, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
+          {10, 1, E, "CFGUPDATE", "CFGUPDATE is set twice (first on line 6)"},
+          {10, 13, E, "CFGUPDATE", "CFGUPDATE = SOMETIMES is not AUTO or MANUAL"},
+          {11, 1, E, "SAVEBACKUP", "SAVEBACKUP is set twice (first on line 7)"},
+          {11, 14, E, "SAVEBACKUP", "SAVEBACKUP = Y is not YES or NO"},
+          {12, 1, W, "OVERWRITE", "overwrite differs from OVERWRITE in letter case"},
+          {12, 1, E, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
+          {12, 13, W, "OVERWRITE", "OVERWRITE = yes differs from YES in letter case"}}},
+        {"FILE twice",
+         hub({"FILE = D:\\DATA"}),
+         {{9, 1, E, "FILE", "FILE is set twice (first on line 3)"}}},
+    });
+}
+
+TEST(ResponseCheck, SettingNames) {
+    expectFindings({
+        {"unknown names, with the closest when one is near",
+         hub({"AGENTPRIO = 5", "DFT_MON_LOK = ON", "CMOP = ++LensComp++", "XYZZY = 1",
+              "DFT_MON_SXXT = ON"}),
+         {{9, 1, E, "AGENTPRIO", "unknown parameter AGENTPRIO; did you mean AGENTPRI?"},
+          {10, 1, E, "DFT_MON_LOK", "unknown parameter DFT_MON_LOK; did you mean DFT_MON_LOCK?"},
+          {11, 1, E, "CMOP", "unknown parameter CMOP; did you mean COMP?"},
+          {12, 1, E, "XYZZY", "unknown parameter XYZZY"},
+          {13, 1, E, "DFT_MON_SXXT",
+           "unknown parameter DFT_MON_SXXT; did you mean DFT_MON_SORT or DFT_MON_STMT?"}}},
+        {"parameters of other products",
+         console({"AGENTPRI = -1", "KEEPDARI = YES", "DIAGLEVEL = 4"}),
+         {{9, 1, E, "AGENTPRI",
+           "AGENTPRI does not apply to ++ConsoleProd++; it applies to ++HubProd++, "
+           "++LoneProd++, ++GateLoneProd++, ++GateFleetProd++"},
+          {10, 1, E, "KEEPDARI",
+           "KEEPDARI does not apply to ++ConsoleProd++; it applies to ++HubProd++"}}},
+        {"set twice, both values checked",
+         hub({"DIAGLEVEL = 5", "DIAGLEVEL = 2"}),
+         {{9, 13, E, "DIAGLEVEL", "DIAGLEVEL = 5 is not 0 - 4"},
+          {10, 1, E, "DIAGLEVEL", "DIAGLEVEL is set twice (first on line 9)"}}},
+        {"other letters and the alias",
+         hub({"agentpri = -1", "KX7BQTIMERF = 0", "KX7BQTIME = 5"}),
+         {{9, 1, W, "AGENTPRI", "agentpri differs from AGENTPRI in letter case"},
+          {10, 1, W, "KX7BQTIME",
+           "KX7BQTIMERF is the alias of KX7BQTIME, the name the dialog writes"},
+          {10, 15, E, "KX7BQTIME", "KX7BQTIMERF = 0 is not >= 1"},
+          {11, 1, E, "KX7BQTIME", "KX7BQTIME is set twice (first on line 10)"}}},
+        {"blanks and tabs around name and value",
+         hub({"  AGENTPRI\t=\t250  ", "\tDIAGLEVEL=9"}),
+         {{9, 14, E, "AGENTPRI", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
+          {10, 12, E, "DIAGLEVEL", "DIAGLEVEL = 9 is not 0 - 4"}}},
+    });
+}
+
+TEST(ResponseCheck, SettingValues) {
+    expectFindings({
+        {"integer bounds and their kinds",
+         hub({"AGENTPRI = 250", "AGENT_STACK_SZ = 7", "ASLHEAPSZ = 524289", "DIAGLEVEL = 0 - 4",
+              "KX7RQTIME = 0", "PWQSQLLIMIT = 2147483648", "MAXTOTFILOP = 100",
+              "KX7NBRECVBUFFSIZE = 65536"}),
+         {{9, 12, E, "AGENTPRI", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
+          {10, 18, E, "AGENT_STACK_SZ", "AGENT_STACK_SZ = 7 is not 8 - 1000"},
+          {11, 13, E, "ASLHEAPSZ", "ASLHEAPSZ = 524289 is not 1 - 524288"},
+          {12, 13, E, "DIAGLEVEL", "DIAGLEVEL = 0 - 4 is not a whole number: 0 - 4"},
+          {13, 13, E, "KX7RQTIME", "KX7RQTIME = 0 is not >= 1"},
+          {14, 15, W, "PWQSQLLIMIT",
+           "PWQSQLLIMIT = 2147483648 is more than 2147483647, the largest 32-bit whole number"}}},
+        {"bounded by the file's MAXAGENTS, set after them",
+         hub({"MAXCAGENTS = 401", "MAXDARI = 400", "MAX_IDLEAGENTS = -1", "MAXAGENTS = 400"}),
+         {{9, 14, E, "MAXCAGENTS",
+           "MAXCAGENTS = 401 is not -1 or 1 - 400 (MAXAGENTS = 400 on line 12)"},
+          {11, 18, E, "MAX_IDLEAGENTS",
+           "MAX_IDLEAGENTS = -1 is not 0 - 400 (MAXAGENTS = 400 on line 12)"}}},
+        {"bounded by the largest MAXAGENTS without a setting",
+         hub({"MAXCAGENTS = 0", "MAXDARI = 64001", "MAX_IDLEAGENTS = 64000"}),
+         {{9, 14, E, "MAXCAGENTS",
+           "MAXCAGENTS = 0 is not -1 or 1 - 64000 (the file sets no MAXAGENTS, so its largest "
+           "value counts)"},
+          {10, 11, E, "MAXDARI",
+           "MAXDARI = 64001 is not -1 - 64000 (the file sets no MAXAGENTS, so its largest value "
+           "counts)"}}},
+        {"with a MAXAGENTS that is itself wrong",
+         hub({"MAXAGENTS = 0", "MAXCAGENTS = 64001"}),
+         {{9, 13, E, "MAXAGENTS", "MAXAGENTS = 0 is not 1 - 64000"},
+          {10, 14, E, "MAXCAGENTS",
+           "MAXCAGENTS = 64001 is not -1 or 1 - 64000 (MAXAGENTS on line 9 is not valid, so its "
+           "largest value counts)"}}},
+        {"CPUSPEED",
+         hub({"CPUSPEED = 0", "CPUSPEED = 0.5"}),
+         {{9, 12, E, "CPUSPEED", "CPUSPEED = 0 is not -1 or 1e-10 - 1"},
+          {10, 1, E, "CPUSPEED", "CPUSPEED is set twice (first on line 9)"}}},
+        {"text length",
+         hub({"NNAME = ABCDEFGHI", "DIAGPATH = " + std::string(215, 'p'),
+              "SVCENAME = " + std::string(100, 's')}),
+         {{9, 9, E, "NNAME", "NNAME = ABCDEFGHI is 9 characters long, more than 8"},
+          {11, 12, E, "SVCENAME",
+           "SVCENAME = " + std::string(60, 's') + "... is 100 characters long, more than 14"}}},
+        {"each word list",
+         hub({"DFT_MON_SORT = ONN", "DIR_CACHE = yes", "PWQSQLRTYPE = CS, RR, or UR",
+              "PWQSQLUTYPE = SHARED", "INDEXREC = APPC, TCPIP", "KX7COMM = TCPIP,NETBEUI",
+              "KX7CHKPTR = OFF", "KEEPDARI = NO"}),
+         {{9, 16, E, "DFT_MON_SORT", "DFT_MON_SORT = ONN is not ON or OFF"},
+          {10, 13, W, "DIR_CACHE", "DIR_CACHE = yes differs from YES in letter case"},
+          {11, 15, E, "PWQSQLRTYPE", "PWQSQLRTYPE = CS, RR, or UR is not CS, RR or UR"},
+          {12, 15, E, "PWQSQLUTYPE", "PWQSQLUTYPE = SHARED is not EXCLUSIVE or SHARE"},
+          {13, 12, E, "INDEXREC", "INDEXREC = APPC, TCPIP is 11 characters long, more than 7"},
+          {14, 17, E, "KX7COMM",
+           "KX7COMM = TCPIP,NETBEUI: NETBEUI is not APPC, IPXSPX, NETBIOS, NPIPE or TCPIP"}}},
+        {"IPX_SOCKET",
+         hub({"IPX_SOCKET = 0x1F", "IPX_SOCKET = 8a0F"}),
+         {{9, 14, E, "IPX_SOCKET", "IPX_SOCKET = 0x1F is not 4 hexadecimal digits: 0000 - FFFF"},
+          {10, 1, E, "IPX_SOCKET", "IPX_SOCKET is set twice (first on line 9)"}}},
+        {"each list row",
+         hub({"KX7NBADAPTERS = 0, 1, 16", "KX7NBINTRLISTENS = 1 - 10", "KX7NBSESSIONS = 5,,6",
+              "KX7NBXTRANCBS = 254, 4"}),
+         {{9, 23, E, "KX7NBADAPTERS", "KX7NBADAPTERS = 0, 1, 16: 16 is not 0 - 15"},
+          {10, 20, E, "KX7NBINTRLISTENS",
+           "KX7NBINTRLISTENS = 1 - 10 is not a whole number: 1 - 10"},
+          {11, 19, E, "KX7NBSESSIONS", "KX7NBSESSIONS = 5,,6: has an empty item"},
+          {12, 22, E, "KX7NBXTRANCBS", "KX7NBXTRANCBS = 254, 4: 4 is not 5 - 254"}}},
+        {"a value with control bytes stays on one line",
+         hub({std::string("TP_MON_NAME = A\x1B[2JB\x7F") + std::string(20, 'x')}),
+         {{9, 15, E, "TP_MON_NAME",
+           "TP_MON_NAME = A\\x1B[2JB\\x7F" + std::string(20, 'x') +
+               " is 27 characters long, more than 19"}}},
+    });
+}
+
+TEST(ResponseCheck, TheFileItself) {
+    expectFindings({
+        {"LF only",
+         "* ++HubProd++\n\nCOMP = ++HubComp++\n",
+         {{1, 14, W, "", "3 of 3 lines end in LF only; the dialog ends every line with CR LF"}}},
+        {"mixed, and no line end at the last line",
+         "* ++HubProd++\r\n\r\nCOMP = ++HubComp++\nOVERWRITE = YES\rCFGUPDATE = AUTO\r\n"
+         "SAVEBACKUP = NO",
+         {{3, 19, W, "",
+           "1 of 6 lines end in LF only and 1 in CR only; the dialog ends every line with CR LF"},
+          {6, 16, W, "", "the last line has no line end; the dialog ends every line with CR LF"}}},
+        {"lines that are nothing known",
+         hub({"AGENTPRI 250", "hello world", "= 5", "  *AGENTPRI = 1", "\t", "*"}),
+         {{9, 9, E, "AGENTPRI", "AGENTPRI has no \"=\": a setting is written NAME = value"},
+          {10, 1, E, "",
+           "hello world is neither a comment (* ...), a keyword line nor a setting (NAME = "
+           "value)"},
+          {11, 1, E, "",
+           "= 5 is neither a comment (* ...), a keyword line nor a setting (NAME = value)"}}},
+        {"header naming another product",
+         file("++LoneProd++", "++HubComp++", {}),
+         {{1, 3, W, "",
+           "the header names ++LoneProd++, but the COMP line on line 4 installs ++HubProd++"}}},
+        {"header edited into something else",
+         file("Hub for the second floor", "++HubComp++", {}),
+         {}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + hub({}),
+         {{1, 1, E, "",
+           "the file starts with a byte-order mark (EF BB BF), which the dialog never writes; "
+           "save it without one"}}},
+    });
+}
+
+TEST(ResponseCheck, PasswordThatOthersMayRead) {
+    const std::string password = hub({"VEXO_PASSWORD = secret"});
+    expectFindings({
+        {"readable by all",
+         password,
+         {{9, 1, W, "VEXO_PASSWORD",
+           "test.rsp sets VEXO_PASSWORD and may be read by group and others (mode 0644); let "
+           "only its owner read it (chmod go-rwx)"}},
+         0644},
+        {"readable by its group",
+         password,
+         {{9, 1, W, "VEXO_PASSWORD",
+           "test.rsp sets VEXO_PASSWORD and may be read by its group (mode 0640); let only its "
+           "owner read it (chmod go-rwx)"}},
+         0640},
+        {"its owner's only", password, {}, 0600},
+        {"standard input, which has no mode", password, {}, std::nullopt},
+        {"no password", hub({"*VEXO_PASSWORD = char(64)"}), {}, 0644},
+        {"the password is never quoted",
+         hub({"VEXO_PASSWORD = " + std::string(65, 's')}),
+         {{9, 17, E, "VEXO_PASSWORD",
+           "VEXO_PASSWORD = (hidden) is 65 characters long, more than 64"}},
+         0600},
+    });
+}
+
+TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
+    const std::string name = hub({"NNAME = \x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C"});
+    const LeadByteRanges saved = leadByteRanges();
+    setLeadByteRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
+    const auto underDoubleByte = checkResponseFile(name, "test.rsp", std::nullopt);
+    setLeadByteRanges({});
+    const auto underSingleByte = checkResponseFile(name, "test.rsp", std::nullopt);
+    setLeadByteRanges(saved);
+    ASSERT_EQ(underDoubleByte.size(), 1u);
+    EXPECT_EQ(underDoubleByte[0].severity, W);
+    ASSERT_EQ(underSingleByte.size(), 1u);
+    EXPECT_EQ(underSingleByte[0].severity, E);
+
+    // A control byte after a lead byte is no character of the pair: it is quoted as a byte.
+    setLeadByteRanges({{0x81, 0xFE}});
+    const auto control = checkResponseFile(hub({"NNAME = \x95\x01\x95\x5C" + std::string(8, 'x')}),
+                                           "test.rsp", std::nullopt);
+    setLeadByteRanges(saved);
+    ASSERT_EQ(control.size(), 1u);
+    EXPECT_EQ(control[0].message, "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') +
+                                      " is 10 characters long, more than 8");
+}
+
+// Every file the dialog writes passes without a finding, for every product, a spread of
+// component sets, both options and the directories the dialog accepts.
+TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
+    const std::vector<std::string> directories = {
+        "C:\\PENTAK",       "",
+        "  D:\\DATA   ",    "c:\\pentak\\data",
+        "C:\\A;B,E=D+F[G]", "C:\\MY FILES\\.CFG",
+        "C:\\PENTAK\\\t",   "Z:\\" + std::string(256, 'x'),
+        "C:\\PENTAK\\",  // refused by the dialog, so never written
+    };
+    std::size_t checked = 0;
+    for (std::uint32_t row = 0; row < PRODUCT_COUNT; ++row) {
+        const ProductEntry& product = ProductTable[row];
+        std::vector<std::string> offered;
+        for (const ComponentEntry* c = ComponentTable.data(); c->bit; ++c) {
+            if (c->bit & product.componentMask) {
+                offered.push_back(
+                    loadText(stringTable(), static_cast<ResourceId>(c->stringId), TEXT_BUFFER));
+            }
+        }
+        std::vector<std::vector<std::string>> componentSets = {{}, offered};
+        for (std::size_t i = 0; i < offered.size(); ++i) {
+            componentSets.push_back({offered[i]});
+            if (i + 1 < offered.size()) {
+                componentSets.push_back({offered[i], offered[i + 1]});
+            }
+        }
+        for (const auto& components : componentSets) {
+            for (const std::string& directory : directories) {
+                if (!directory.empty() && !isFullyQualifiedDirectory(directory)) {
+                    continue;
+                }
+                for (int options = 0; options < 4; ++options) {
+                    const ResponseChoices choices{
+                        row,
+                        loadText(stringTable(), static_cast<ResourceId>(product.displayStringId),
+                                 TEXT_BUFFER),
+                        directory,
+                        components,
+                        (options & 1) != 0,
+                        (options & 2) != 0};
+                    const std::string bytes = composeResponseFile(choices, "or");
+                    const auto found = checkResponseFile(bytes, "dialog.rsp", 0644);
+                    ++checked;
+                    EXPECT_TRUE(found.empty())
+                        << "row " << row << ", directory " << directory << ": " << found[0].line
+                        << ":" << found[0].column << " " << found[0].message;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
+}  // namespace
+}  // namespace kx7

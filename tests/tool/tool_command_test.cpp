@@ -1,0 +1,458 @@
+// kx7resp-tool run as a user runs it: its arguments, its output, its standard error and its
+// exit code, and what it leaves in a directory of its own.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "catalogue/parameters.h"
+#include "catalogue/products.h"
+#include "resources/text_resources.h"
+#include "response/response_file.h"
+#include "tests/tool/run_tool.h"
+
+namespace kx7 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runTool;
+using test::ToolRun;
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string golden(const char* name) {
+    return contentOf(fs::path(KX7_TEST_DATA_DIR) / name);
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string message512() {
+    return loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER);
+}
+
+class ToolCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kx7tool.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
+        return runTool(args, input, dir_.string());
+    }
+
+    // The names in the directory, sorted; hidden ones too.
+    std::vector<std::string> names(const fs::path& directory) const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            out.push_back(entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ToolCommand, WritesTheGoldenFiles) {
+    const ToolRun console = run({"generate", "--product", "++ConsoleProd++", "--component",
+                                 "++LensComp++", "--component", "++GuideComp++"});
+    EXPECT_EQ(console.exitCode, 0);
+    EXPECT_EQ(console.err, "");
+    EXPECT_EQ(console.out, golden("console-example.rsp")) << "standard output without -o";
+
+    const ToolRun hub = run({"generate",     "--product",   "hubprod",         "--component",
+                             "CodeSetDComp", "--component", "guidecomp",       "--component",
+                             "codesetacomp", "--component", "++ToolboxComp++", "--component",
+                             "codesetccomp", "--component", "deskcomp",        "--component",
+                             "gaugecomp",    "--component", "codesetbcomp",    "--component",
+                             "LENSCOMP",     "--directory", "C:\\PENTAK",      "--update-config",
+                             "--no-backup",  "-o",          "hub.rsp"});
+    EXPECT_EQ(hub.exitCode, 0);
+    EXPECT_EQ(hub.out + hub.err, "");
+    EXPECT_EQ(contentOf(dir_ / "hub.rsp"), golden("hub-everything.rsp"));
+    EXPECT_EQ(names(dir_), std::vector<std::string>{"hub.rsp"}) << "no temporary file left";
+}
+
+TEST_F(ToolCommand, WritesWhatTheComposerWritesForTheSameChoices) {
+    struct Row {
+        std::vector<std::string> args;  // after "generate"
+        ResponseChoices choices;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {{"--product", "gatefleetprod", "--component", "relaycomp", "--component", "toolboxcomp",
+          "--directory", "  D:\\GATE\\FLEET  ", "--no-update-config", "--backup", "-o", "-"},
+         {5, "++GateFleetProd++", "  D:\\GATE\\FLEET  ", {"++ToolboxComp++", "++RelayComp++"}, false, true}},
+        {{"--product", "++LoneProd++", "--directory", ""},
+         {1, "++LoneProd++", "", {}, true, false}},
+        {{"--product", "KitProd", "--directory=", "--backup", "--no-backup", "--backup"},
+         {2, "++KitProd++", "", {}, true, true}},
+        {{"--product", "reachprod", "--component=guidecomp", "--directory=e:\\r\t"},
+         {6, "++ReachProd++", "e:\\r\t", {"++GuideComp++"}, true, false}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        std::vector<std::string> args{"generate"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun result = run(args);
+        SCOPED_TRACE(row.args.front() + " " + row.args[1]);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, composeResponseFile(row.choices, "or"));
+    }
+}
+
+// Every refusal: its exit code, one line on standard error, nothing on standard output and
+// nothing in the directory.
+TEST_F(ToolCommand, RefusalsAndUsageErrors) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string line;  // standard error's one line, whole or up to "..."
+    };
+    const std::string tooLong(260, 'x');
+    // clang-format off
+    const Row rows[] = {
+        {"unknown product", {"generate", "--product", "hub", "-o", "x.rsp"}, 1,
+         "kx7resp-tool: unknown product 'hub'; the products are ++HubProd++, ++LoneProd++, "
+         "++KitProd++, ++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or "
+         "their names without the + signs, in any letter case)"},
+        {"component not offered", {"generate", "--product", "consoleprod", "--component",
+                                    "deskcomp", "-o", "x.rsp"}, 1,
+         "kx7resp-tool: component 'deskcomp' is not offered for ++ConsoleProd++, which offers "
+         "++LensComp++, ++GuideComp++"},
+        {"a component twice", {"generate", "--product", "consoleprod", "--component", "lenscomp",
+                               "--component", "++LensComp++", "-o", "x.rsp"}, 1,
+         "kx7resp-tool: component ++LensComp++ is given more than once; give each component once"},
+        {"bad directory", {"generate", "--product", "hubprod", "--directory", "B:\\X", "-o", "x.rsp"}, 1,
+         "kx7resp-tool: directory 'B:\\X' is refused: \"" + message512() + "\""},
+        {"directory the field cannot hold", {"generate", "--product", "hubprod", "--directory",
+                                             "C:\\" + tooLong, "-o", "x.rsp"}, 1,
+         "kx7resp-tool: directory is 263 bytes long; the dialog's field holds at most 259"},
+        {"control character", {"generate", "--product", "hubprod", "--directory", "C:\\A\nB"}, 1,
+         "kx7resp-tool: directory 'C:\\A\\x0AB' holds the control character 0x0A, which the "
+         "dialog's field does not take (Tab is the only one it does)"},
+        {"-o into a missing directory", {"generate", "--product", "hubprod", "-o", "missing/x.rsp"}, 1,
+         "kx7resp-tool: cannot create a file for 'missing/x.rsp': No such file or directory"},
+        {"unknown product to list", {"list", "components", "--product", "x"}, 1,
+         "kx7resp-tool: unknown product 'x'; ..."},
+        {"no command", {}, 2,
+         "kx7resp-tool: A subcommand is required (kx7resp-tool --help shows the usage)"},
+        {"no product", {"generate", "-o", "x.rsp"}, 2,
+         "kx7resp-tool: --product is required (or --batch CSV with --output-dir DIR) (kx7resp-tool --help shows the usage)"},
+        {"unknown option", {"generate", "--product", "hubprod", "--bakup"}, 2,
+         "kx7resp-tool: The following argument was not expected: --bakup (kx7resp-tool --help "
+         "shows the usage)"},
+        {"an empty output name", {"generate", "--product", "hubprod", "-o", ""}, 2,
+         "kx7resp-tool: -o needs a file name, or - for standard output (kx7resp-tool --help shows "
+         "the usage)"},
+        {"product twice", {"generate", "--product", "hubprod", "--product", "kitprod"}, 2,
+         "kx7resp-tool: --product: At Most 1 required but received 2 (kx7resp-tool --help shows "
+         "the usage)"},
+        {"a batch with single choices", {"generate", "--batch", "m.csv", "--output-dir", ".",
+                                         "--component", "lenscomp"}, 2,
+         "kx7resp-tool: --component cannot go with --batch: the batch file gives each row's "
+         "choices (kx7resp-tool --help shows the usage)"},
+        {"a batch without a directory", {"generate", "--batch", "m.csv"}, 2,
+         "kx7resp-tool: --batch needs --output-dir DIR (kx7resp-tool --help shows the usage)"},
+        {"a batch file that cannot be read", {"generate", "--batch", "m.csv", "--output-dir", "."}, 2,
+         "kx7resp-tool: cannot read 'm.csv': No such file or directory"},
+        {"list without product", {"list", "parameters"}, 2,
+         "kx7resp-tool: --product is required (kx7resp-tool --help shows the usage)"},
+        {"list format", {"list", "products", "--format", "xml"}, 2,
+         "kx7resp-tool: --format: xml not in {text,json} (kx7resp-tool --help shows the usage)"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRun result = run(row.args);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.out, "");
+        ASSERT_EQ(result.errLines().size(), 1u) << result.err;
+        if (row.line.ends_with("...")) {
+            EXPECT_TRUE(result.err.starts_with(row.line.substr(0, row.line.size() - 3)))
+                << result.err;
+        } else {
+            EXPECT_EQ(result.err, row.line + "\n");
+        }
+        EXPECT_EQ(names(dir_), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ToolCommand, ReplacesAnExistingFileOnlyWithForce) {
+    put(dir_ / "old.rsp", "old bytes\r\n");
+    const std::vector<std::string> args{"generate", "--product", "kitprod", "-o", "old.rsp"};
+    const ToolRun refused = run(args);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "kx7resp-tool: 'old.rsp' exists; use --force to replace it\n");
+    EXPECT_EQ(contentOf(dir_ / "old.rsp"), "old bytes\r\n");
+
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    const ToolRun replaced = run(forced);
+    EXPECT_EQ(replaced.exitCode, 0);
+    EXPECT_EQ(replaced.err, "");
+    EXPECT_EQ(contentOf(dir_ / "old.rsp"),
+              composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or"));
+    EXPECT_EQ(names(dir_), std::vector<std::string>{"old.rsp"});
+}
+
+const char* const BATCH =
+    "file,product,components,directory,update_config,backup\r\n"
+    "hub.rsp,hubprod,lenscomp;toolboxcomp,D:\\HUB,no,yes\r\n"
+    "\"console one.rsp\",++ConsoleProd++,,,,\r\n"
+    "reach.rsp,reachprod,guidecomp,\"C:\\PENTAK\",,\r\n";
+
+std::vector<std::pair<std::string, std::string>> batchFiles(bool hubBackup) {
+    return {
+        {"console one.rsp", composeResponseFile({3, "++ConsoleProd++", "", {}, true, false}, "or")},
+        {"hub.rsp",
+         composeResponseFile(
+             {0, "++HubProd++", "D:\\HUB", {"++ToolboxComp++", "++LensComp++"}, false, hubBackup},
+             "or")},
+        {"reach.rsp",
+         composeResponseFile({6, "++ReachProd++", "C:\\PENTAK", {"++GuideComp++"}, true, false},
+                             "or")},
+    };
+}
+
+TEST_F(ToolCommand, BatchWritesOneFilePerRowAndReplacesOnlyWithForce) {
+    put(dir_ / "machines.csv", BATCH);
+    fs::create_directory(dir_ / "out");
+    const ToolRun first = run({"generate", "--batch", "machines.csv", "--output-dir", "out"});
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.out + first.err, "") << "no progress on a pipe";
+    const auto check = [&](bool hubBackup) {
+        std::vector<std::string> expectedNames;
+        for (const auto& [name, bytes] : batchFiles(hubBackup)) {
+            EXPECT_EQ(contentOf(dir_ / "out" / name), bytes) << name;
+            expectedNames.push_back(name);
+        }
+        EXPECT_EQ(names(dir_ / "out"), expectedNames);
+    };
+    check(true);
+
+    // The same batch with another backup for the hub: refused while the files exist.
+    std::string changed = BATCH;
+    changed.replace(changed.find("no,yes"), 6, "no,no");
+    put(dir_ / "machines.csv", changed);
+    const ToolRun refused = run({"generate", "--batch", "machines.csv", "--output-dir", "out"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(
+        refused.errLines(),
+        (std::vector<std::string>{
+            "machines.csv:2: file 'hub.rsp' exists in 'out'; use --force to replace it",
+            "machines.csv:3: file 'console one.rsp' exists in 'out'; use --force to replace it",
+            "machines.csv:4: file 'reach.rsp' exists in 'out'; use --force to replace it",
+            "kx7resp-tool: 3 problems in 'machines.csv'; nothing was written"}));
+    check(true);
+
+    const ToolRun forced =
+        run({"generate", "--batch", "machines.csv", "--output-dir", "out", "--force"});
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_EQ(forced.out + forced.err, "");
+    check(false);
+}
+
+TEST_F(ToolCommand, BatchFromStandardInput) {
+    const ToolRun result = run({"generate", "--batch", "-", "--output-dir", "."}, BATCH);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const auto& [name, bytes] : batchFiles(true)) {
+        EXPECT_EQ(contentOf(dir_ / name), bytes) << name;
+    }
+    const ToolRun wrong = run({"generate", "--batch", "-", "--output-dir", "."},
+                              "file,product\nnew.rsp,hubprod\nx,y\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    ASSERT_EQ(wrong.errLines().size(), 2u);
+    EXPECT_TRUE(wrong.errLines()[0].starts_with("<stdin>:3: unknown product 'y'"));
+    EXPECT_FALSE(fs::exists(dir_ / "new.rsp"));
+}
+
+// Each wrong batch: exit code 1, every problem on its own line with the line where its row
+// starts, a last line saying nothing was written, and nothing written.
+TEST_F(ToolCommand, BatchRefusals) {
+    struct Row {
+        const char* name;
+        std::string csv;
+        std::vector<std::string> lines;  // before the last line
+    };
+    const std::string header = "file,product,components,directory,update_config,backup\n";
+    // clang-format off
+    const Row rows[] = {
+        {"wrong product in a row", header + "a.rsp,hubprod,,,,\n\"b\n.rsp\",hub,,,,\nc.rsp,kitprod,,,,\n",
+         {"m.csv:3: unknown product 'hub'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
+          "++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or their names "
+          "without the + signs, in any letter case)"}},
+        {"files leaving the directory", header + "/tmp/a.rsp,hubprod,,,,\n..,hubprod,,,,\nsub/b.rsp,hubprod,,,,\n",
+         {"m.csv:2: file name '/tmp/a.rsp' is absolute; give a plain file name inside the output directory",
+          "m.csv:3: file name '..' names a directory; give a plain file name",
+          "m.csv:4: file name 'sub/b.rsp' holds a path separator; give a plain file name inside the output directory"}},
+        {"the same file twice", header + "a.rsp,hubprod,,,,\nb.rsp,hubprod,,,,\na.rsp,kitprod,,,,\n",
+         {"m.csv:4: file 'a.rsp' is already named on line 2; give each row its own file"}},
+        {"a bad yes or no", header + "a.rsp,hubprod,,,true,\n",
+         {"m.csv:2: update_config is 'true'; write yes or no, or leave it empty for the default (yes)"}},
+        {"a bad directory", header + "a.rsp,hubprod,,A:\\X,,\n",
+         {"m.csv:2: directory 'A:\\X' is refused: \"" + message512() + "\""}},
+        {"malformed CSV", header + "a.rsp,hubprod,,,,\nb.rsp,\"hub\"prod,,,,\n",
+         {"m.csv:3: malformed CSV: a quote out of place, or a quoted field that is never closed"}},
+        {"a missing column", "file,components\na.rsp,lenscomp\n",
+         {"m.csv:1: the header names no product column; file and product are required, and the "
+          "columns are file, product, components, directory, update_config, backup"}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::create_directory(dir_ / "out");
+        put(dir_ / "m.csv", row.csv);
+        const ToolRun result = run({"generate", "--batch", "m.csv", "--output-dir", "out"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        std::vector<std::string> lines = row.lines;
+        lines.push_back("kx7resp-tool: " + std::to_string(row.lines.size()) +
+                        (row.lines.size() == 1 ? " problem" : " problems") +
+                        " in 'm.csv'; nothing was written");
+        EXPECT_EQ(result.errLines(), lines);
+        EXPECT_EQ(names(dir_ / "out"), std::vector<std::string>{});
+        fs::remove_all(dir_ / "out");
+    }
+
+    put(dir_ / "m.csv", header + "a.rsp,hubprod,,,,\n");
+    const ToolRun noDirectory = run({"generate", "--batch", "m.csv", "--output-dir", "out"});
+    EXPECT_EQ(noDirectory.exitCode, 1);
+    EXPECT_EQ(noDirectory.err,
+              "kx7resp-tool: cannot use the output directory 'out': No such file or directory\n");
+}
+
+// What stands in a file's way is found from one reading of the directory, or name by name
+// in a directory of many more entries than the batch has files; neither a directory nor a
+// FIFO is replaced, even with --force.
+TEST_F(ToolCommand, BatchRefusesWhatAFileCannotReplace) {
+    for (const int others : {0, 200}) {
+        SCOPED_TRACE(std::to_string(others) + " other entries");
+        fs::create_directory(dir_ / "out");
+        for (int i = 0; i < others; ++i) {
+            put(dir_ / "out" / ("other" + std::to_string(i)), "");
+        }
+        fs::create_directory(dir_ / "out" / "sub.rsp");
+        ASSERT_EQ(mkfifo((dir_ / "out" / "fifo.rsp").c_str(), 0600), 0);
+        put(dir_ / "out" / "old.rsp", "old");
+        put(dir_ / "m.csv",
+            "file,product\nsub.rsp,hubprod\nfifo.rsp,kitprod\nold.rsp,kitprod\n"
+            "new.rsp,kitprod\n");
+        for (const bool force : {false, true}) {
+            std::vector<std::string> args{"generate", "--batch", "m.csv", "--output-dir", "out"};
+            if (force) {
+                args.push_back("--force");
+            }
+            const ToolRun result = run(args);
+            EXPECT_EQ(result.exitCode, 1);
+            std::vector<std::string> lines{
+                "m.csv:2: file 'sub.rsp' is a directory in 'out'; give another file name",
+                "m.csv:3: file 'fifo.rsp' in 'out' is not a regular file; give another file name"};
+            if (!force) {
+                lines.push_back(
+                    "m.csv:4: file 'old.rsp' exists in 'out'; use --force to replace it");
+            }
+            lines.push_back("kx7resp-tool: " + std::to_string(lines.size()) +
+                            " problems in 'm.csv'; nothing was written");
+            EXPECT_EQ(result.errLines(), lines);
+            EXPECT_FALSE(fs::exists(dir_ / "out" / "new.rsp"));
+            EXPECT_EQ(contentOf(dir_ / "out" / "old.rsp"), "old");
+        }
+        fs::remove_all(dir_ / "out");
+    }
+}
+
+TEST_F(ToolCommand, ListsParseBackFromJson) {
+    const ToolRun products = run({"list", "products", "--format", "json"});
+    ASSERT_EQ(products.exitCode, 0);
+    const auto document = nlohmann::json::parse(products.out);
+    ASSERT_EQ(document.at("products").size(), 7u);
+    std::string text;
+    for (std::uint32_t row = 0; row < 7; ++row) {
+        const auto& product = document["products"][row];
+        const auto load = [](std::uint32_t id) {
+            return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER);
+        };
+        EXPECT_EQ(product.at("name"), load(ProductTable[row].displayStringId));
+        EXPECT_EQ(product.at("component_id"), load(ProductTable[row].componentIdStringId));
+        std::vector<std::string> offered;
+        for (const ComponentEntry* c = ComponentTable.data(); c->bit; ++c) {
+            if (c->bit & ProductTable[row].componentMask) {
+                offered.push_back(load(c->stringId));
+            }
+        }
+        EXPECT_EQ(product.at("components").get<std::vector<std::string>>(), offered);
+        text += load(ProductTable[row].displayStringId) + "\n";
+
+        const ToolRun components =
+            run({"list", "components", "--product", load(ProductTable[row].displayStringId),
+                 "--format", "json"});
+        EXPECT_EQ(nlohmann::json::parse(components.out),
+                  (nlohmann::json{{"product", product.at("name")}, {"components", offered}}));
+    }
+    EXPECT_EQ(run({"list", "products"}).out, text);
+
+    const ToolRun hub = run({"list", "parameters", "--product", "hubprod", "--format", "json"});
+    const auto parameters = nlohmann::json::parse(hub.out).at("parameters");
+    ASSERT_EQ(parameters.size(), 76u);
+    std::size_t at = 0;
+    for (const ParameterEntry& row : ParameterCatalogue) {
+        if (row.name && appliesToProduct(row, 0x1)) {
+            std::string description = formatRangeDescription(row, "or");
+            description.pop_back();
+            EXPECT_EQ(parameters[at].at("name"), row.name);
+            EXPECT_EQ(parameters[at].at("description"), description);
+            ++at;
+        }
+    }
+}
+
+TEST_F(ToolCommand, ParametersAsTheFileDescribesThem) {
+    const ToolRun console = run({"list", "parameters", "--product", "consoleprod"});
+    EXPECT_EQ(console.exitCode, 0);
+    // The parameter lines of the worked example, without their asterisks and CR.
+    const std::string example = golden("console-example.rsp");
+    std::string expected;
+    for (std::size_t at = example.find("\r\n*"); at != std::string::npos;
+         at = example.find("\r\n*", at + 2)) {
+        const std::size_t end = example.find("\r\n", at + 2);
+        expected += example.substr(at + 3, end - at - 3) + "\n";
+    }
+    EXPECT_EQ(console.out, expected);
+}
+
+TEST_F(ToolCommand, HelpAndVersion) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"generate", "--help"},
+                                                 {"list", "--help"},
+                                                 {"list", "parameters", "--help"}}) {
+        const ToolRun help = run(args);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos) << help.out;
+    }
+    const ToolRun version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "kx7resp-tool " KX7_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace kx7

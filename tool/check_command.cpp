@@ -1,0 +1,247 @@
+#include "tool/check_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "tool/response_check.h"
+#include "tool/tool_output.h"
+
+namespace kx7 {
+namespace {
+
+// The largest response file is a few kilobytes. The limit keeps a device that never ends from
+// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
+// within a small memory.
+constexpr std::size_t LARGEST_FILE = 1024 * 1024;
+constexpr std::string_view STANDARD_INPUT = "-";
+constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
+
+struct ReadFile {
+    std::string bytes;
+    std::optional<std::uint32_t> mode;  // of a regular file only
+    std::string error;                  // why it could not be read; empty when it was
+};
+
+std::string systemError(int error) {
+    return std::strerror(error);
+}
+
+// Reads to the end straight into the file's bytes; expected is the size fstat gave, if any.
+void readAll(int fd, ReadFile& file, std::size_t expected) {
+    std::string& bytes = file.bytes;
+    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), LARGEST_FILE + 1));
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > LARGEST_FILE) {
+                file.error = "larger than 1 MiB, which no response file is";
+                bytes.clear();
+                return;
+            }
+            bytes.resize(std::min(bytes.size() * 2, LARGEST_FILE + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got < 0) {
+                file.error = systemError(errno);
+            }
+            bytes.resize(used);
+            return;
+        }
+        used += static_cast<std::size_t>(got);
+    }
+}
+
+ReadFile readInput(const std::string& name) {
+    ReadFile file;
+    if (name == STANDARD_INPUT) {
+        readAll(STDIN_FILENO, file, 0);
+        return file;
+    }
+    // Without O_NONBLOCK, opening a FIFO that no one writes would wait for ever.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        file.error = systemError(errno);
+        return file;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        file.error = systemError(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        file.error = systemError(EISDIR);
+    } else if (S_ISREG(status.st_mode)) {
+        // O_NONBLOCK does not change how a regular file reads.
+        file.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+        readAll(fd, file, static_cast<std::size_t>(status.st_size));
+    } else {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        readAll(fd, file, 0);
+    }
+    ::close(fd);
+    return file;
+}
+
+// A name as a report line shows it: control bytes as \xNN, so that a line stays one line.
+std::string printable(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out.append(escaped);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+const char* severityName(Severity severity) {
+    return severity == Severity::Error ? "error" : "warning";
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+struct Totals {
+    std::size_t files = 0;
+    std::size_t unreadable = 0;
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    std::size_t filesWithFindings = 0;
+};
+
+std::string summaryLine(const Totals& totals) {
+    std::string line = "checked " + counted(totals.files, "file", "files") + ": ";
+    if (totals.errors + totals.warnings == 0) {
+        line += "no errors or warnings";
+    } else {
+        line += counted(totals.errors, "error", "errors") + " and " +
+                counted(totals.warnings, "warning", "warnings") + " in " +
+                counted(totals.filesWithFindings, "file", "files");
+    }
+    if (totals.unreadable > 0) {
+        line += "; " + counted(totals.unreadable, "file", "files") + " could not be read";
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
+int runCheck(const CheckOptions& options) {
+    const bool json = options.format == "json";
+    int writeError = 0;  // the first failed write of the report
+    const auto write = [&writeError](std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && writeError == 0) {
+            writeError = errno;
+        }
+    };
+    Totals totals;
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    for (const std::string& name : options.files) {
+        const std::string displayName =
+            name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
+        ++totals.files;
+        const ReadFile file = readInput(name);
+        if (!file.error.empty()) {
+            ++totals.unreadable;
+            reportError("cannot read " + printable(displayName) + ": " + file.error);
+            if (json) {
+                files.push_back({{"file", displayName}, {"readError", file.error}});
+            }
+            continue;
+        }
+        const auto found = checkResponseFile(file.bytes, displayName, file.mode);
+        std::size_t errors = 0;
+        for (const Finding& finding : found) {
+            errors += finding.severity == Severity::Error ? 1 : 0;
+        }
+        totals.errors += errors;
+        totals.warnings += found.size() - errors;
+        totals.filesWithFindings += found.empty() ? 0 : 1;
+        if (json) {
+            files.push_back(
+                {{"file", displayName}, {"errors", errors}, {"warnings", found.size() - errors}});
+            for (const Finding& finding : found) {
+                findings.push_back({{"file", displayName},
+                                    {"line", finding.line},
+                                    {"column", finding.column},
+                                    {"severity", severityName(finding.severity)},
+                                    {"parameter", finding.parameter.empty()
+                                                      ? nlohmann::ordered_json(nullptr)
+                                                      : nlohmann::ordered_json(finding.parameter)},
+                                    {"message", finding.message}});
+            }
+            continue;
+        }
+        const std::string shownName = found.empty() ? std::string() : printable(displayName);
+        for (const Finding& finding : found) {
+            write(shownName + ":" + std::to_string(finding.line) + ":" +
+                  std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +
+                  finding.message + "\n");
+        }
+    }
+    if (json) {
+        const nlohmann::ordered_json document = {{"files", std::move(files)},
+                                                 {"findings", std::move(findings)},
+                                                 {"errors", totals.errors},
+                                                 {"warnings", totals.warnings}};
+        // JSON is UTF-8: a byte of another character set in a name or message becomes U+FFFD.
+        write(document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+              "\n");
+    } else if (options.files.size() > 1) {
+        write(summaryLine(totals));
+    }
+    if (std::fflush(stdout) != 0 && writeError == 0) {
+        writeError = errno;
+    }
+    if (writeError != 0 || std::ferror(stdout)) {
+        reportError("cannot write the report: " + systemError(writeError != 0 ? writeError : EIO));
+        return EXIT_USAGE;
+    }
+    if (totals.unreadable > 0) {
+        return EXIT_USAGE;
+    }
+    if (totals.errors > 0 || (options.strict && totals.warnings > 0)) {
+        return EXIT_REFUSED;
+    }
+    return EXIT_DONE;
+}
+
+void addCheckCommand(CLI::App& app) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App* check = app.add_subcommand(
+        "check", "Check hand-edited response files: keyword lines, settings and their values");
+    check->add_option("files", options->files, "Response files to check; - reads standard input")
+        ->required()
+        ->type_name("FILE");
+    check->add_option("--format", options->format, "text (one line a finding) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->type_name("FORMAT");
+    check->add_flag("--strict", options->strict, "Warnings fail the check as errors do");
+    check->callback([options] {
+        if (std::count(options->files.begin(), options->files.end(), STANDARD_INPUT) > 1) {
+            throw CLI::ValidationError("files", "- (standard input) can be named only once");
+        }
+        const int code = runCheck(*options);
+        if (code != EXIT_DONE) {
+            throw CLI::RuntimeError(code);
+        }
+    });
+}
+
+}  // namespace kx7

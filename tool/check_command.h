@@ -1,0 +1,24 @@
+#pragma once
+
+// `kx7resp-tool check FILE...`: reads each file (or standard input for "-"), prints the
+// checker's findings as compilers do or as one JSON document, and ends with the exit code.
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+namespace kx7 {
+
+struct CheckOptions {
+    std::vector<std::string> files;
+    std::string format = "text";  // "text" or "json"
+    bool strict = false;          // warnings fail the check too
+};
+
+// Registers the command on the tool's command line.
+void addCheckCommand(CLI::App& app);
+
+// Checks the files and writes the report to standard output; returns the exit code.
+int runCheck(const CheckOptions& options);
+
+}  // namespace kx7

@@ -1,0 +1,324 @@
+#include "tool/generate_command.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <unordered_set>
+
+#include "resources/text_resources.h"
+#include "tool/batch_plan.h"
+#include "tool/message_text.h"
+#include "tool/output_files.h"
+#include "tool/progress_bar.h"
+#include "tool/tool_output.h"
+
+namespace kx7 {
+namespace {
+
+constexpr std::string_view STANDARD_STREAM = "-";
+
+std::string orWord() {
+    return loadText(stringTable(), IDS_OR, OR_BUFFER);
+}
+
+// The whole of the file, or of standard input for "-"; an error sentence otherwise.
+std::string readAll(const std::string& name, std::string& bytes) {
+    const bool standardInput = name == STANDARD_STREAM;
+    const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return "cannot read " + inQuotes(name) + ": " + errorText(errno);
+    }
+    char buffer[65536];
+    std::string failure;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failure = "cannot read " + inQuotes(name) + ": " + errorText(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (!standardInput) {
+        close(fd);
+    }
+    return failure;
+}
+
+// The names in the directory, from one reading of it: far cheaper than asking for every name
+// of a large batch. Nothing when the directory holds many more entries than the batch has
+// files, or cannot be read; then every name is asked for.
+std::optional<std::unordered_set<std::string>> listedNames(int directory, std::size_t files) {
+    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return std::nullopt;
+    }
+    const std::size_t budget = 4 * files + 64;
+    std::unordered_set<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (names.size() == budget) {
+            break;
+        }
+        names.emplace(entry->d_name);
+    }
+    const bool whole = errno == 0 && names.size() < budget;
+    closedir(listing);
+    return whole ? std::optional(std::move(names)) : std::nullopt;
+}
+
+// What stands in the way of writing the batch's files into the directory: names that exist
+// (unless they may be replaced), and things that cannot be replaced by a file at all.
+void checkExisting(int directory, const std::string& directoryName,
+                   const std::vector<BatchEntry>& entries, bool force,
+                   std::vector<BatchProblem>& problems) {
+    const std::optional<std::unordered_set<std::string>> listed =
+        listedNames(directory, entries.size());
+    for (const BatchEntry& entry : entries) {
+        if (listed && !listed->contains(entry.file)) {
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(directory, entry.file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                problems.push_back({entry.line, "cannot look at " + inQuotes(entry.file) + " in " +
+                                                    inQuotes(directoryName) + ": " +
+                                                    errorText(errno)});
+            }
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " is a directory in " +
+                                                inQuotes(directoryName) +
+                                                "; give another file name"});
+        } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " in " +
+                                                inQuotes(directoryName) +
+                                                " is not a regular file; give another file name"});
+        } else if (!force) {
+            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " exists in " +
+                                                inQuotes(directoryName) +
+                                                "; use --force to replace it"});
+        }
+    }
+}
+
+}  // namespace
+
+int generateOne(const GenerateRequest& request, const std::string& output, bool force) {
+    const ResolvedRequest resolved = resolveRequest(request);
+    for (const std::string& problem : resolved.problems) {
+        reportError(problem);
+    }
+    if (!resolved.ok()) {
+        return EXIT_REFUSED;
+    }
+    const std::string bytes = composeResponseFile(resolved.choices, orWord());
+    const std::string failure = output.empty() || output == STANDARD_STREAM
+                                    ? writeStandardOutput(bytes)
+                                    : writeFile(output, bytes, force);
+    if (!failure.empty()) {
+        reportError(failure);
+        return EXIT_REFUSED;
+    }
+    return EXIT_DONE;
+}
+
+int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force) {
+    const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
+    std::string csv;
+    if (std::string failure = readAll(batch, csv); !failure.empty()) {
+        reportError(failure);
+        return EXIT_USAGE;
+    }
+    const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
+    BatchPlan plan = planBatch(csv);
+
+    const int directory = open(outputDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        reportError("cannot use the output directory " + inQuotes(outputDirectory) + ": " +
+                    errorText(errno));
+    } else {
+        checkExisting(directory, outputDirectory, plan.entries, force, plan.problems);
+        close(directory);
+    }
+    std::stable_sort(plan.problems.begin(), plan.problems.end(),
+                     [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+    for (const BatchProblem& problem : plan.problems) {
+        const std::string line =
+            batchName + ":" + std::to_string(problem.line) + ": " + problem.message + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    }
+    if (!plan.ok() || directory < 0) {
+        if (!plan.ok()) {
+            reportError(std::to_string(plan.problems.size()) +
+                        (plan.problems.size() == 1 ? " problem" : " problems") + " in " +
+                        inQuotes(batchName) + "; nothing was written");
+        }
+        return EXIT_REFUSED;
+    }
+
+    const std::string word = orWord();
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    ends.reserve(plan.entries.size());
+    for (const BatchEntry& entry : plan.entries) {
+        appendResponseFile(bytes, entry.choices, word);
+        ends.push_back(bytes.size());
+    }
+    std::vector<OutputFile> files;
+    files.reserve(plan.entries.size());
+    for (std::size_t i = 0, begin = 0; i < plan.entries.size(); begin = ends[i++]) {
+        files.push_back(
+            {plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
+    }
+    std::string failure;
+    {
+        ProgressBar bar(files.size(), start);
+        bar.run([&] { failure = writeBatch(outputDirectory, files, force); });
+    }
+    if (!failure.empty()) {
+        reportError(failure);
+        return EXIT_REFUSED;
+    }
+    return EXIT_DONE;
+}
+
+void addGenerateCommand(CLI::App& app) {
+    struct Options {
+        GenerateRequest request;
+        std::string output;
+        bool force = false;
+        std::string batch;
+        std::string outputDirectory;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* command = app.add_subcommand(
+        "generate",
+        "Write a response file for the choices given, as the dialog writes it; or, with "
+        "--batch, one response file per row of a CSV file.");
+    command->footer(
+        "The product and the components are named as the dialog lists them (kx7resp-tool list "
+        "products, kx7resp-tool list components --product TEXT), or without their + signs in "
+        "any letter case: hubprod for ++HubProd++.\n\n"
+        "Without -o the file goes to standard output.\n\n"
+        "Batch file: a CSV file (RFC 4180) with a header row naming the columns file and "
+        "product, and any of components (separated by ;), directory, update_config and "
+        "backup (yes or no; empty for the dialog's default). A column left out takes the "
+        "dialog's initial choice; an empty directory writes no FILE line. Every row is "
+        "checked before anything is written, and every problem is reported as FILE:LINE: "
+        "message; nothing is written unless all rows are good.\n\n"
+        "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch file "
+        "that cannot be read.");
+    GenerateRequest& request = options->request;
+    const std::string single = "One file";
+    const std::string many = "Many files";
+    CLI::Option* product =
+        command
+            ->add_option("--product", request.product,
+                         "The product, as the dialog lists it (++HubProd++) or as hubprod")
+            ->type_name("TEXT")
+            ->group(single);
+    CLI::Option* component =
+        command
+            ->add_option("--component", request.components,
+                         "An optional component the dialog offers for the product; repeat for "
+                         "more. Written in the dialog's list order")
+            ->type_name("TEXT")
+            ->allow_extra_args(false)
+            ->group(single);
+    CLI::Option* directory =
+        command
+            ->add_option("--directory", request.directory,
+                         "The installation directory, checked as the dialog checks it; an "
+                         "empty text ('') writes no FILE line")
+            ->type_name("TEXT")
+            ->capture_default_str()
+            ->group(single);
+    CLI::Option* update =
+        command
+            ->add_flag("--update-config,!--no-update-config", request.updateConfig,
+                       "Let the installer update CONFIG.SYS, or not (default: it may)")
+            ->option_text(" ")
+            ->group(single);
+    CLI::Option* backup = command
+                              ->add_flag("--backup,!--no-backup", request.saveBackup,
+                                         "Keep a backup of an installation already there, or "
+                                         "not (default: not)")
+                              ->option_text(" ")
+                              ->group(single);
+    CLI::Option* output =
+        command
+            ->add_option("-o,--output", options->output,
+                         "Write the response file to FILE (- for standard output, the default)")
+            ->type_name("FILE")
+            ->group(single);
+    CLI::Option* batch = command
+                             ->add_option("--batch", options->batch,
+                                          "Read the choices from a CSV file (- for standard "
+                                          "input), one response file per row")
+                             ->type_name("CSV")
+                             ->group(many);
+    CLI::Option* outputDirectory =
+        command
+            ->add_option("--output-dir", options->outputDirectory,
+                         "The directory that receives the batch's files (it must exist)")
+            ->type_name("DIR")
+            ->group(many);
+    command->add_flag("--force", options->force,
+                      "Replace files that exist already (with -o FILE, or in DIR)");
+
+    const std::vector<CLI::Option*> singleOnly{product, component, directory,
+                                               update,  backup,    output};
+    command->callback([options, singleOnly, output, batch, outputDirectory] {
+        const auto usage = [](const std::string& message) {
+            return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
+        };
+        if (batch->count() == 0) {
+            if (outputDirectory->count() != 0) {
+                throw usage("--output-dir needs --batch CSV");
+            }
+            if (singleOnly.front()->count() == 0) {
+                throw usage("--product is required (or --batch CSV with --output-dir DIR)");
+            }
+            if (output->count() != 0 && options->output.empty()) {
+                throw usage("-o needs a file name, or - for standard output");
+            }
+        } else {
+            for (const CLI::Option* option : singleOnly) {
+                if (option->count() != 0) {
+                    throw usage(option->get_name() +
+                                " cannot go with --batch: the batch file gives each row's "
+                                "choices");
+                }
+            }
+            if (outputDirectory->count() == 0) {
+                throw usage("--batch needs --output-dir DIR");
+            }
+        }
+        const int status =
+            batch->count() == 0
+                ? generateOne(options->request, options->output, options->force)
+                : generateBatch(options->batch, options->outputDirectory, options->force);
+        if (status != EXIT_DONE) {
+            throw CLI::RuntimeError(status);
+        }
+    });
+}
+
+}  // namespace kx7

@@ -1,0 +1,80 @@
+// kx7resp-tool: the dialog's response files from the command line, and their check.
+// Each command registers itself from its own file with one call.
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "response/dbcs.h"
+#include "tool/check_command.h"
+#include "tool/generate_command.h"
+#include "tool/list_command.h"
+#include "tool/tool_output.h"
+
+namespace {
+
+// Flags are shown without the values CLI11 adds to their names ("--no-backup{false}").
+class Formatter : public CLI::Formatter {
+  public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, positional);
+        for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
+            name.erase(open, name.find('}', open) - open + 1);
+        }
+        return name;
+    }
+};
+
+// "--directory=" asks for the empty directory, as "--directory ''" does; CLI11 would take it
+// for a missing value.
+std::vector<std::string> arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = argc - 1; i > 0; --i) {
+        if (std::string_view(argv[i]) == "--directory=") {
+            args.emplace_back("");
+            args.emplace_back("--directory");
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    return args;  // CLI11 takes them last first
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Directories and texts are walked under the user's double-byte character set, as the
+    // dialog walks them; nothing else of the locale is taken.
+    kx7::initLeadByteRanges();
+
+    CLI::App app{"Makes response files for unattended installations and checks edited ones.",
+                 "kx7resp-tool"};
+    app.formatter(std::make_shared<Formatter>());
+    app.set_version_flag("--version", "kx7resp-tool " KX7_VERSION);
+    app.require_subcommand(1);
+    app.footer(
+        "kx7resp-tool COMMAND --help shows a command's options.\n\n"
+        "Exit status: 0 done, 1 input refused (nothing was written) or a checked file has "
+        "errors, 2 usage error or a file that cannot be read.");
+    kx7::addGenerateCommand(app);
+    kx7::addListCommand(app);
+    kx7::addCheckCommand(app);
+
+    try {
+        std::vector<std::string> args = arguments(argc, argv);
+        app.parse(args);
+    } catch (const CLI::RuntimeError& e) {
+        return e.get_exit_code();
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            return app.exit(e);  // --help or --version
+        }
+        kx7::reportError(std::string(e.what()) + " (kx7resp-tool --help shows the usage)");
+        return kx7::EXIT_USAGE;
+    } catch (const std::exception& e) {
+        kx7::reportError(e.what());
+        return kx7::EXIT_USAGE;
+    }
+    return kx7::EXIT_DONE;
+}

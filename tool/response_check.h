@@ -1,0 +1,35 @@
+#pragma once
+
+// Checking a hand-edited response file against the catalogue that wrote it: keyword lines,
+// settings and their values, line ends, and the protection of a file that holds a password.
+// Bytes in, findings out: no file, no terminal, no command line.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/value_check.h"
+
+namespace kx7 {
+
+struct Finding {
+    std::size_t line;    // from 1
+    std::size_t column;  // from 1, in bytes; one past the line's last byte for what is missing
+    Severity severity;
+    std::string parameter;  // the keyword or parameter it is about; empty for the file itself
+    std::string message;
+
+    bool operator==(const Finding&) const = default;
+};
+
+// Every finding of the file, ordered by line and column. displayName is how messages name
+// the file; mode is its permission bits when it is a file of its own (none for a pipe or
+// standard input), for the warning about a password that others may read. Double-byte
+// characters are walked under the lead-byte ranges in force (response/dbcs.h).
+std::vector<Finding> checkResponseFile(std::string_view bytes, std::string_view displayName,
+                                       std::optional<std::uint32_t> mode);
+
+}  // namespace kx7
