@@ -50,9 +50,13 @@ int main(int argc, char** argv) {
                 components.push_back(text(c->stringId));
             }
         }
-        const kx7::ResponseChoices choices{row,        text(product.displayStringId),
-                                           directories[i % 4], components,
-                                           i % 2 == 0, i % 5 == 0};
+        kx7::ResponseChoices choices;
+        choices.productRow = row;
+        choices.productText = text(product.displayStringId);
+        choices.directory = directories[i % 4];
+        choices.components = components;
+        choices.updateConfig = i % 2 == 0;
+        choices.saveBackup = i % 5 == 0;
         std::string file = kx7::composeResponseFile(choices, "or");
         setValue(file, "DIAGLEVEL", std::to_string(i % 5));
         setValue(file, "KX7BQTIME", std::to_string(1 + i % 100));
