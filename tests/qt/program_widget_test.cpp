@@ -153,7 +153,11 @@ TEST_F(ProgramTest, StartsWithTheSortedProductsTheFirstOneChosenAndTheDefaultOpt
             EXPECT_TRUE(control<QCheckBox>(CK_UPDATE_CONFIG)->isChecked());
             EXPECT_FALSE(control<QCheckBox>(CK_SAVE_BACKUP)->isChecked());
             EXPECT_EQ(control<QLineEdit>(EF_FILE_DIRECTORY)->text(), "C:\\PENTAK");
-            EXPECT_EQ(control<QLineEdit>(EF_FILE_DIRECTORY)->maxLength(), 260);
+            // The field takes what the core reads of it, 259 bytes, and no more.
+            auto* field = control<QLineEdit>(EF_FILE_DIRECTORY);
+            field->selectAll();
+            QTest::keyClicks(field, "C:\\" + QString(300, u'x'));
+            EXPECT_EQ(field->text(), "C:\\" + QString(256, u'x'));
         }),
         0);
 }
