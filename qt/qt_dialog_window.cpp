@@ -211,16 +211,36 @@ double smallestFactor(const QFont& font) {
     return std::min(smallest, 1.0);
 }
 
-// Centres the file dialogs that owner opens over owner when they are shown, on the available
-// area of the screen and no larger than that area.
+// Centres the file dialogs that owner opens over owner, on the available area of the screen
+// and no larger than that area: when they are shown, and again as they settle their size,
+// until they are first activated and so in the user's hands.
 class CentredOver final : public QObject {
   public:
     explicit CentredOver(QWidget* owner) : owner_(owner) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<QFileDialog*>(watched);
-        if (event->type() == QEvent::Show && window != nullptr && window->parent() == owner_) {
-            centre(window);
+        if (window == nullptr || window->parent() != owner_) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::Show:
+                settled_ = false;
+                centre(window);
+                break;
+            case QEvent::Resize:
+                if (!settled_ && window->isVisible()) {
+                    centre(window);
+                }
+                break;
+            case QEvent::WindowActivate:
+                if (!settled_) {
+                    centre(window);
+                    settled_ = true;
+                }
+                break;
+            default:
+                break;
         }
         return false;
     }
@@ -238,6 +258,7 @@ class CentredOver final : public QObject {
     }
 
     QWidget* owner_;
+    bool settled_ = false;
 };
 
 }  // namespace
