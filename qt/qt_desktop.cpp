@@ -76,18 +76,26 @@ QMessageBox::Icon iconFor(std::uint16_t style) {
 // so it is taller than the screen.
 class FittedMessageBox final : public QMessageBox {
   public:
-    // frameEstimate stands in for the window system's frame until the box has been framed.
+    // frameEstimate stands in for the window system's frame until the box has been framed; a
+    // title bar when it is empty.
     FittedMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
                      QWidget* parent, const QMargins& frameEstimate)
-        : QMessageBox(icon, title, text, buttons, parent), frameEstimate_(frameEstimate) {}
+        : QMessageBox(icon, title, text, buttons, parent),
+          frameEstimate_(frameEstimate.isNull() ? titleBarOf(this) : frameEstimate) {
+        new FramePlacer(this, [this] { fit(); });
+    }
 
   protected:
-    // Qt sizes the box afresh when it is shown and at every layout request; the first
-    // activation comes once the window system has framed the box.
+    // Qt sizes the box when it is shown and at every layout request, for its label: once
+    // the text is in the view, the box keeps the size that fits it.
     bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && view_ != nullptr) {
+            const bool result = QDialog::event(event);
+            fit();
+            return result;
+        }
         const bool result = QMessageBox::event(event);
-        if ((event->type() == QEvent::LayoutRequest && isVisible()) ||
-            event->type() == QEvent::WindowActivate) {
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
             fit();
         }
         return result;
@@ -115,7 +123,7 @@ void FittedMessageBox::fit() {
     if (view_ == nullptr) {
         auto* label = findChild<QLabel*>("qt_msgbox_label");
         if (label == nullptr || !labelCutsOrOverflows(label, room)) {
-            move(placedOn(available, frameGeometry()));
+            placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
             return;
         }
         showTextInView(label);
@@ -127,8 +135,7 @@ void FittedMessageBox::fit() {
     const int textHeight = static_cast<int>(std::ceil(probe->size().height()));
     const int height = std::min(aroundText_.height() + textHeight, room.height());
     setFixedSize(width, height);
-    const QRect wanted(pos(), QSize(width, height).grownBy(frame));
-    move(placedOn(available, wanted));
+    placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
 }
 
 bool FittedMessageBox::labelCutsOrOverflows(const QLabel* label, const QSize& room) const {
@@ -190,8 +197,8 @@ std::uint16_t QtDesktop::messageBox(Owner owner, const std::string& text,
     }
 
     QWidget* parent = owner == Owner::Dialog ? dialog_.data() : nullptr;
-    // The same window system frames the dialog and the box.
-    const QMargins frame = dialog_ ? frameMarginsOf(dialog_, QMargins()) : QMargins();
+    // Until the window system has framed the box, it is taken to frame it as the dialog.
+    const QMargins frame = dialog_ ? frameMarginsOf(dialog_, titleBarOf(dialog_)) : QMargins();
     FittedMessageBox box(iconFor(style), QString::fromLocal8Bit(caption),
                          QString::fromLocal8Bit(text), buttons->qtButtons, parent, frame);
     box.setWindowModality(Qt::ApplicationModal);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -211,9 +212,9 @@ double smallestFactor(const QFont& font) {
     return std::min(smallest, 1.0);
 }
 
-// Centres the file dialogs that owner opens over owner, on the available area of the screen
-// and no larger than that area: when they are shown, and again as they settle their size,
-// until they are first activated and so in the user's hands.
+// Centres the file dialogs that owner opens over owner, in owner's font (which is smaller on
+// a screen too small for its own), on the available area of the screen and no larger than
+// that area.
 class CentredOver final : public QObject {
   public:
     explicit CentredOver(QWidget* owner) : owner_(owner) {}
@@ -223,24 +224,17 @@ class CentredOver final : public QObject {
         if (window == nullptr || window->parent() != owner_) {
             return false;
         }
-        switch (event->type()) {
-            case QEvent::Show:
-                settled_ = false;
-                centre(window);
-                break;
-            case QEvent::Resize:
-                if (!settled_ && window->isVisible()) {
-                    centre(window);
-                }
-                break;
-            case QEvent::WindowActivate:
-                if (!settled_) {
-                    centre(window);
-                    settled_ = true;
-                }
-                break;
-            default:
-                break;
+        if (event->type() == QEvent::Show && window != placed_) {
+            placed_ = window;
+            if (window->font() != owner_->font()) {
+                window->setFont(owner_->font());
+                window->resize(window->sizeHint());
+            }
+            centre(window);
+            new FramePlacer(window, [this, window] { centre(window); });
+        } else if (event->type() == QEvent::Resize && !event->spontaneous() && window == placed_ &&
+                   window->isVisible()) {
+            centre(window);  // the dialog settling its size, not the user resizing it
         }
         return false;
     }
@@ -248,17 +242,17 @@ class CentredOver final : public QObject {
   private:
     void centre(QWidget* window) const {
         const QRect available = availableAreaOf(owner_);
-        // The window system frames both windows alike, and owner has been framed already.
-        const QMargins frame = frameMarginsOf(owner_, QMargins());
+        // Until the window system has framed the window, it is taken to frame it as owner.
+        const QMargins frame = frameMarginsOf(window, frameMarginsOf(owner_, titleBarOf(owner_)));
         const QSize room = available.size().shrunkBy(frame);
         window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
         QRect rect(QPoint(), window->size().grownBy(frame));
-        rect.moveCenter(owner_->frameGeometry().center());
-        window->move(placedOn(available, rect));
+        rect.moveCenter(frameRectOf(owner_, frameMarginsOf(owner_, frame)).center());
+        placeFrameAt(window, placedOn(available, rect), frame);
     }
 
     QWidget* owner_;
-    bool settled_ = false;
+    QPointer<QWidget> placed_;  // the file dialog placed when it was shown
 };
 
 }  // namespace
@@ -270,6 +264,7 @@ QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWid
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     createControls();
     placeControls();
+    new FramePlacer(this, [this] { placeOnScreen(); });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { dispatch(Help{focusedControl()}); });
@@ -411,7 +406,7 @@ void QtDialogWindow::placeOnScreen() {
     const QPoint templatePosition(
         available.left() + toPixels(DialogFrame.x, u.x),
         available.bottom() + 1 - toPixels(DialogFrame.y + DialogFrame.cy, u.y));
-    move(placedOn(available, QRect(templatePosition, size().grownBy(frame))));
+    placeFrameAt(this, placedOn(available, QRect(templatePosition, size().grownBy(frame))), frame);
 }
 
 // Setting a font lays the controls out again (changeEvent), which sizes the dialog.
@@ -637,16 +632,6 @@ std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& r
 
 void QtDialogWindow::reject() {
     dispatch(Command{DID_CANCEL, CommandSource::Keyboard});
-}
-
-bool QtDialogWindow::event(QEvent* event) {
-    // The first activation comes once the window system has framed the dialog; the frame
-    // may be larger than it was taken to be.
-    if (event->type() == QEvent::WindowActivate && !placedWithKnownFrame_) {
-        placedWithKnownFrame_ = true;
-        placeOnScreen();
-    }
-    return QDialog::event(event);
 }
 
 void QtDialogWindow::showEvent(QShowEvent* event) {

@@ -58,7 +58,6 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void reject() override;
 
   protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,7 +92,6 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     std::vector<std::vector<QWidget*>> groups_;  // the controls of each group that can take focus
     std::function<void(ControlId)> helpHandler_;
     bool ending_ = false;
-    bool placedWithKnownFrame_ = false;
     std::optional<QFont> ownFont_;  // the font before any fitting to the screen
 };
 
