@@ -53,7 +53,10 @@ def main():
     deadline = time.monotonic() + float(sys.argv[1])
     found = None
     while time.monotonic() < deadline:
-        found = controls()
+        try:
+            found = controls()
+        except Exception as error:  # the tree changing while it is read: read it again
+            found = repr(error)
         if found == EXPECTED:
             print("every control announced by its name")
             return 0
