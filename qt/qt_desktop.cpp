@@ -1,10 +1,18 @@
 #include "qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <array>
+#include <cmath>
+#include <memory>
 
+#include "qt/placement.h"
 #include "resources/text_resources.h"
 
 namespace kx7 {
@@ -61,6 +69,106 @@ QMessageBox::Icon iconFor(std::uint16_t style) {
     return QMessageBox::NoIcon;
 }
 
+// A message box that shows its whole text and lies on the screen. Where Qt's label would cut
+// the text (a long file name has no place to break a line) or make the box larger than the
+// screen, the text is shown in the label's place in a read-only view, wrapped at a word
+// boundary where one serves and at any character where none does, and scrolled where even
+// so it is taller than the screen.
+class FittedMessageBox final : public QMessageBox {
+  public:
+    // frameEstimate stands in for the window system's frame until the box has been framed; a
+    // title bar when it is empty.
+    FittedMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
+                     QWidget* parent, const QMargins& frameEstimate)
+        : QMessageBox(icon, title, text, buttons, parent),
+          frameEstimate_(frameEstimate.isNull() ? titleBarOf(this) : frameEstimate) {
+        new FramePlacer(this, [this] { fit(); });
+    }
+
+  protected:
+    // Qt sizes the box when it is shown and at every layout request, for its label: once
+    // the text is in the view, the box keeps the size that fits it.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && view_ != nullptr) {
+            const bool result = QDialog::event(event);
+            fit();
+            return result;
+        }
+        const bool result = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
+            fit();
+        }
+        return result;
+    }
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        fit();
+    }
+
+  private:
+    void fit();
+    bool labelCutsOrOverflows(const QLabel* label, const QSize& room) const;
+    void showTextInView(QLabel* label);
+
+    QMargins frameEstimate_;
+    QTextEdit* view_ = nullptr;
+    QSize aroundText_;       // the box less the text's cell
+    int labelBoxWidth_ = 0;  // the width that Qt gave the box for its label
+};
+
+void FittedMessageBox::fit() {
+    const QRect available = availableAreaOf(this);
+    const QMargins frame = frameMarginsOf(this, frameEstimate_);
+    const QSize room = available.size().shrunkBy(frame);
+    if (view_ == nullptr) {
+        auto* label = findChild<QLabel*>("qt_msgbox_label");
+        if (label == nullptr || !labelCutsOrOverflows(label, room)) {
+            placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
+            return;
+        }
+        showTextInView(label);
+    }
+    const int width = std::min(labelBoxWidth_, room.width());
+    const int textWidth = width - aroundText_.width();
+    const std::unique_ptr<QTextDocument> probe(view_->document()->clone());
+    probe->setTextWidth(textWidth);
+    const int textHeight = static_cast<int>(std::ceil(probe->size().height()));
+    const int height = std::min(aroundText_.height() + textHeight, room.height());
+    setFixedSize(width, height);
+    placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
+}
+
+bool FittedMessageBox::labelCutsOrOverflows(const QLabel* label, const QSize& room) const {
+    if (width() > room.width() || height() > room.height()) {
+        return true;
+    }
+    layout()->activate();
+    const QRect cell = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, cell.width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text());
+    return needed.width() > cell.width() || needed.height() > cell.height();
+}
+
+void FittedMessageBox::showTextInView(QLabel* label) {
+    layout()->activate();
+    aroundText_ = size() - label->size();
+    labelBoxWidth_ = this->width();
+    view_ = new QTextEdit(this);
+    view_->setPlainText(label->text());
+    view_->setReadOnly(true);
+    view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->document()->setDocumentMargin(0);
+    QPalette palette = view_->palette();
+    palette.setBrush(QPalette::Base, this->palette().window());
+    view_->setPalette(palette);
+    view_->setFocusPolicy(Qt::NoFocus);
+    delete layout()->replaceWidget(label, view_);
+    label->hide();
+}
+
 }  // namespace
 
 std::string QtDesktop::loadString(ResourceId id, std::size_t bufferSize) {
@@ -89,8 +197,10 @@ std::uint16_t QtDesktop::messageBox(Owner owner, const std::string& text,
     }
 
     QWidget* parent = owner == Owner::Dialog ? dialog_.data() : nullptr;
-    QMessageBox box(iconFor(style), QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
-                    buttons->qtButtons, parent);
+    // Until the window system has framed the box, it is taken to frame it as the dialog.
+    const QMargins frame = dialog_ ? frameMarginsOf(dialog_, titleBarOf(dialog_)) : QMargins();
+    FittedMessageBox box(iconFor(style), QString::fromLocal8Bit(caption),
+                         QString::fromLocal8Bit(text), buttons->qtButtons, parent, frame);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(buttons->defaultButton);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -20,9 +21,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
+#include "qt/entry_field.h"
+#include "qt/placement.h"
 #include "resources/dialog_template.h"
+#include "resources/text_resources.h"
 
 namespace kx7 {
 namespace {
@@ -32,8 +37,14 @@ namespace {
 constexpr int HANDLE_ROLE = Qt::UserRole;
 constexpr int BYTES_ROLE = Qt::UserRole + 1;
 
-// An entry field takes this many characters until the procedure sets its limit.
+// An entry field takes this many bytes until the procedure sets its limit.
 constexpr int DEFAULT_TEXT_LIMIT = 32;
+
+// The smallest font that a dialog too large for its screen is laid out in, and how many
+// halvings the search for the largest font that fits takes.
+constexpr double MIN_POINT_SIZE = 6.0;
+constexpr double MIN_PIXEL_SIZE = 8.0;
+constexpr int FONT_SEARCH_STEPS = 8;
 
 // The template's frame height includes its title bar, which the window manager draws
 // outside the client area.
@@ -90,31 +101,68 @@ QRect grownToHeight(const QRect& rect, int height) {
     return QRect(rect.left(), rect.top() - (height - rect.height()) / 2, rect.width(), height);
 }
 
-std::string cut(const QByteArray& bytes, std::size_t bufferSize) {
-    if (bufferSize == 0) {
-        return {};
-    }
-    const auto length = std::min(static_cast<std::size_t>(bytes.size()), bufferSize - 1);
-    return std::string(bytes.constData(), length);
+std::string cut(const std::string& bytes, std::size_t bufferSize) {
+    return bytes.substr(0, bufferSize > 0 ? std::min(bytes.size(), bufferSize - 1) : 0);
 }
 
 QByteArray bytesOf(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A one-line field holds no line break: pasted text loses its CR and LF characters, which
-// would otherwise end the FILE line of the response file early.
-void dropLineBreaks(QLineEdit* field, const QString& text) {
-    const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
-    if (std::none_of(text.begin(), text.end(), isBreak)) {
-        return;
+QString textOf(const DialogItem& item) {
+    return QString::fromLocal8Bit(item.text);
+}
+
+// A control's text as a screen reader speaks it: without the mark of the mnemonic, the "&"
+// before its letter ("&&" stands for "&" itself).
+QString withoutMnemonic(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+        }
+        plain += text[i];
     }
-    const int cursor = field->cursorPosition();
-    const auto before = std::count_if(text.begin(), text.begin() + cursor, isBreak);
-    QString kept = text;
-    kept.removeIf(isBreak);
-    field->setText(kept);
-    field->setCursorPosition(cursor - static_cast<int>(before));
+    return plain;
+}
+
+QLabel* makeLabel(const DialogItem& item, QWidget* parent) {
+    auto* label = new QLabel(textOf(item), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap((item.style & DT_WORDBREAK) != 0);
+    return label;
+}
+
+QComboBox* makeComboBox(const DialogItem& item, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setMaxVisibleItems(std::max(1, (item.cy - LINE_UNITS) / LINE_UNITS));
+    return combo;
+}
+
+QListWidget* makeListBox(const DialogItem& item, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode((item.style & LS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                         : QAbstractItemView::SingleSelection);
+    return list;
+}
+
+QLineEdit* makeEntryField(const DialogItem& item, QWidget* parent, LocaleText& localeText) {
+    auto* field = new QLineEdit(parent);
+    field->setValidator(new EntryFieldValidator(field, localeText, DEFAULT_TEXT_LIMIT));
+    field->setText(textOf(item));
+    return field;
+}
+
+QCheckBox* makeCheckBox(const DialogItem& item, QWidget* parent) {
+    return new QCheckBox(textOf(item), parent);
+}
+
+EntryFieldValidator* validatorOf(QWidget* widget) {
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    return field != nullptr
+               ? dynamic_cast<EntryFieldValidator*>(const_cast<QValidator*>(field->validator()))
+               : nullptr;
 }
 
 Qt::FocusPolicy focusPolicyFor(std::uint32_t style) {
@@ -148,6 +196,67 @@ QVariant itemData(QWidget* widget, int index, int role) {
     return qobject_cast<QListWidget*>(widget)->item(index)->data(role);
 }
 
+// font at factor of its size.
+QFont scaledFont(const QFont& font, double factor) {
+    QFont scaled = font;
+    if (font.pointSizeF() > 0) {
+        scaled.setPointSizeF(font.pointSizeF() * factor);
+    } else {
+        scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
+    }
+    return scaled;
+}
+
+// The smallest factor that scaledFont may take font by: down to a legible size.
+double smallestFactor(const QFont& font) {
+    const double smallest = font.pointSizeF() > 0 ? MIN_POINT_SIZE / font.pointSizeF()
+                                                  : MIN_PIXEL_SIZE / double(font.pixelSize());
+    return std::min(smallest, 1.0);
+}
+
+// Centres the file dialogs that owner opens over owner, in owner's font (which is smaller on
+// a screen too small for its own), on the available area of the screen and no larger than
+// that area.
+class CentredOver final : public QObject {
+  public:
+    explicit CentredOver(QWidget* owner) : owner_(owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QFileDialog*>(watched);
+        if (window == nullptr || window->parent() != owner_) {
+            return false;
+        }
+        if (event->type() == QEvent::Show && window != placed_) {
+            placed_ = window;
+            if (window->font() != owner_->font()) {
+                window->setFont(owner_->font());
+                window->resize(window->sizeHint());
+            }
+            centre(window);
+            new FramePlacer(window, [this, window] { centre(window); });
+        } else if (event->type() == QEvent::Resize && !event->spontaneous() && window == placed_ &&
+                   window->isVisible()) {
+            centre(window);  // the dialog settling its size, not the user resizing it
+        }
+        return false;
+    }
+
+  private:
+    void centre(QWidget* window) const {
+        const QRect available = availableAreaOf(owner_);
+        // Until the window system has framed the window, it is taken to frame it as owner.
+        const QMargins frame = frameMarginsOf(window, frameMarginsOf(owner_, titleBarOf(owner_)));
+        const QSize room = available.size().shrunkBy(frame);
+        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+        QRect rect(QPoint(), window->size().grownBy(frame));
+        rect.moveCenter(frameRectOf(owner_, frameMarginsOf(owner_, frame)).center());
+        placeFrameAt(window, placedOn(available, rect), frame);
+    }
+
+    QWidget* owner_;
+    QPointer<QWidget> placed_;  // the file dialog placed when it was shown
+};
+
 }  // namespace
 
 QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWidget* parent)
@@ -157,102 +266,92 @@ QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWid
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     createControls();
     placeControls();
+    new FramePlacer(this, [this] { placeOnScreen(); });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { dispatch(Help{focusedControl()}); });
 }
 
 void QtDialogWindow::createControls() {
-    QWidget* previous = nullptr;
-    QLabel* pendingLabel = nullptr;
+    Enrolment enrolment;
     for (const DialogItem& item : DialogItems) {
-        const QString text = QString::fromLocal8Bit(item.text);
-        QWidget* widget = nullptr;
-        switch (item.windowClass) {
-            case WindowClass::Static: {
-                auto* label = new QLabel(text, this);
-                label->setTextFormat(Qt::PlainText);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                label->setWordWrap((item.style & DT_WORDBREAK) != 0);
-                pendingLabel = label;
-                widget = label;
-                break;
-            }
-            case WindowClass::ComboBox: {
-                auto* combo = new QComboBox(this);
-                combo->setMaxVisibleItems(std::max(1, (item.cy - LINE_UNITS) / LINE_UNITS));
-                connect(combo, &QComboBox::currentIndexChanged, this, [this, id = item.id] {
-                    dispatch(ControlNotify{id, CBN_LBSELECT});
-                });
-                widget = combo;
-                break;
-            }
-            case WindowClass::ListBox: {
-                auto* list = new QListWidget(this);
-                list->setSelectionMode((item.style & LS_MULTIPLESEL)
-                                           ? QAbstractItemView::MultiSelection
-                                           : QAbstractItemView::SingleSelection);
-                widget = list;
-                break;
-            }
-            case WindowClass::EntryField: {
-                auto* field = new QLineEdit(this);
-                field->setMaxLength(DEFAULT_TEXT_LIMIT);
-                field->setText(text);
-                connect(field, &QLineEdit::textEdited, field,
-                        [field](const QString& edited) { dropLineBreaks(field, edited); });
-                widget = field;
-                break;
-            }
-            case WindowClass::Button: {
-                if (item.style & BS_AUTOCHECKBOX) {
-                    widget = new QCheckBox(text, this);
-                    break;
-                }
-                auto* button = new QPushButton(text, this);
-                button->setDefault((item.style & BS_DEFAULT) != 0);
-                button->setAutoDefault((item.style & BS_DEFAULT) != 0);
-                if (item.style & BS_HELP) {
-                    connect(button, &QPushButton::clicked, this,
-                            [this] { dispatch(Help{focusedControl()}); });
-                } else {
-                    connect(button, &QPushButton::clicked, this, [this, id = item.id] {
-                        dispatch(Command{id});
-                    });
-                }
-                widget = button;
-                break;
-            }
-            case WindowClass::Frame:
-                break;
-        }
-        if (widget == nullptr) {
-            continue;
-        }
-        templateOrder_.push_back(widget);
-        if (item.windowClass == WindowClass::Static) {
-            continue;
-        }
+        enroll(makeWidget(item), item, enrolment);
+    }
+}
 
-        widget->setFocusPolicy(focusPolicyFor(item.style));
-        if (item.id != ID_NONE) {
-            controls_[item.id] = widget;
+QWidget* QtDialogWindow::makeWidget(const DialogItem& item) {
+    switch (item.windowClass) {
+        case WindowClass::Static:
+            return makeLabel(item, this);
+        case WindowClass::ComboBox: {
+            auto* combo = makeComboBox(item, this);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, id = item.id] {
+                dispatch(ControlNotify{id, CBN_LBSELECT});
+            });
+            return combo;
         }
-        if (pendingLabel != nullptr) {
-            pendingLabel->setBuddy(widget);
-            pendingLabel = nullptr;
-        }
-        if (previous != nullptr) {
-            setTabOrder(previous, widget);
-        }
-        previous = widget;
-        if (groups_.empty() || (item.style & WS_GROUP)) {
-            groups_.emplace_back();
-        }
-        groups_.back().push_back(widget);
-        if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
-            widget->installEventFilter(this);
-        }
+        case WindowClass::ListBox:
+            return makeListBox(item, this);
+        case WindowClass::EntryField:
+            return makeEntryField(item, this, localeText_);
+        case WindowClass::Button:
+            if (item.style & BS_AUTOCHECKBOX) {
+                return makeCheckBox(item, this);
+            }
+            return makePushButton(item);
+        case WindowClass::Frame:
+            break;
+    }
+    return nullptr;
+}
+
+QPushButton* QtDialogWindow::makePushButton(const DialogItem& item) {
+    auto* button = new QPushButton(textOf(item), this);
+    button->setDefault((item.style & BS_DEFAULT) != 0);
+    // Enter presses a push button that has the focus, and the default one otherwise.
+    button->setAutoDefault(true);
+    if (item.style & BS_HELP) {
+        connect(button, &QPushButton::clicked, this, [this] { dispatch(Help{focusedControl()}); });
+    } else {
+        connect(button, &QPushButton::clicked, this, [this, id = item.id] {
+            dispatch(Command{id});
+        });
+    }
+    return button;
+}
+
+// A label names the control after it, for the keyboard and for screen readers; WS_GROUP,
+// on a label as on a control, starts the group that the arrow keys move within.
+void QtDialogWindow::enroll(QWidget* widget, const DialogItem& item, Enrolment& enrolment) {
+    templateOrder_.push_back(widget);
+    if (item.style & WS_GROUP) {
+        enrolment.groupStarts = true;
+    }
+    if (item.windowClass == WindowClass::Static) {
+        enrolment.label = static_cast<QLabel*>(widget);
+        return;
+    }
+
+    widget->setFocusPolicy(focusPolicyFor(item.style));
+    if (item.id != ID_NONE) {
+        controls_[item.id] = widget;
+    }
+    if (enrolment.label != nullptr) {
+        enrolment.label->setBuddy(widget);
+        widget->setAccessibleName(withoutMnemonic(enrolment.label->text()));
+        enrolment.label = nullptr;
+    }
+    if (enrolment.previous != nullptr) {
+        setTabOrder(enrolment.previous, widget);
+    }
+    enrolment.previous = widget;
+    if (enrolment.groupStarts) {
+        groups_.emplace_back();
+        enrolment.groupStarts = false;
+    }
+    groups_.back().push_back(widget);
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+        widget->installEventFilter(this);
     }
 }
 
@@ -285,13 +384,54 @@ void QtDialogWindow::placeControls() {
         widget->setGeometry(rect);
     }
     setFixedSize(toPixels(u, clientHeight, 0, 0, DialogFrame.cx, clientHeight).size());
+}
 
-    // The template places the frame's lower-left corner relative to the desktop's.
-    if (QScreen* screen = this->screen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.left() + toPixels(DialogFrame.x, u.x),
-             desktop.bottom() + 1 - toPixels(DialogFrame.y + DialogFrame.cy, u.y));
+// The template places the frame's lower-left corner relative to the desktop's. Where that
+// frame would not lie wholly on the screen's available area, the dialog is laid out in the
+// largest smaller font that lets it (down to a legible size), and moved as little as it takes
+// to lie on the area.
+void QtDialogWindow::placeOnScreen() {
+    const QRect available = availableAreaOf(this);
+    if (available.isEmpty()) {
+        return;
     }
+    if (!ownFont_) {
+        ownFont_ = font();
+    }
+    // Until the window system has framed the window, the template's title bar stands in
+    // for the frame.
+    const QMargins frame =
+        frameMarginsOf(this, QMargins(0, toPixels(TITLE_BAR_UNITS, unitsOf(*ownFont_).y), 0, 0));
+    fitFont(available.size().shrunkBy(frame));
+
+    const DialogUnits u = unitsOf(font());
+    const QPoint templatePosition(
+        available.left() + toPixels(DialogFrame.x, u.x),
+        available.bottom() + 1 - toPixels(DialogFrame.y + DialogFrame.cy, u.y));
+    placeFrameAt(this, placedOn(available, QRect(templatePosition, size().grownBy(frame))), frame);
+}
+
+// Setting a font lays the controls out again (changeEvent), which sizes the dialog.
+void QtDialogWindow::fitFont(const QSize& room) {
+    const auto fits = [&] { return width() <= room.width() && height() <= room.height(); };
+    if (font() != *ownFont_) {
+        setFont(*ownFont_);
+    }
+    if (fits()) {
+        return;
+    }
+    double fitting = smallestFactor(*ownFont_);
+    double tooLarge = 1.0;
+    for (int step = 0; step < FONT_SEARCH_STEPS; ++step) {
+        const double factor = (fitting + tooLarge) / 2;
+        setFont(scaledFont(*ownFont_, factor));
+        if (fits()) {
+            fitting = factor;
+        } else {
+            tooLarge = factor;
+        }
+    }
+    setFont(scaledFont(*ownFont_, fitting));
 }
 
 void QtDialogWindow::initialize() {
@@ -345,13 +485,13 @@ int QtDialogWindow::insertItem(ControlId id, int position, const std::string& te
         // along with its item; neither is a change of the selection.
         const QSignalBlocker blocker(combo);
         const bool noneSelected = combo->currentIndex() < 0;
-        combo->insertItem(index, QString::fromLocal8Bit(bytes));
+        combo->insertItem(index, localeText_.fromBytes(text));
         combo->setItemData(index, bytes, BYTES_ROLE);
         if (noneSelected) {
             combo->setCurrentIndex(-1);
         }
     } else {
-        auto* item = new QListWidgetItem(QString::fromLocal8Bit(bytes));
+        auto* item = new QListWidgetItem(localeText_.fromBytes(text));
         item->setData(BYTES_ROLE, bytes);
         qobject_cast<QListWidget*>(widget)->insertItem(index, item);
     }
@@ -393,7 +533,7 @@ int QtDialogWindow::querySelection(ControlId id, int after) {
 }
 
 std::string QtDialogWindow::queryItemText(ControlId id, int index, std::size_t bufferSize) {
-    return cut(itemData(control(id), index, BYTES_ROLE).toByteArray(), bufferSize);
+    return cut(itemData(control(id), index, BYTES_ROLE).toByteArray().toStdString(), bufferSize);
 }
 
 void QtDialogWindow::deleteAll(ControlId id) {
@@ -420,7 +560,7 @@ std::string QtDialogWindow::queryText(ControlId id, std::size_t bufferSize) {
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         text = combo->currentText();
     }
-    return cut(text.toLocal8Bit(), bufferSize);
+    return cut(localeText_.toBytes(text), bufferSize);
 }
 
 void QtDialogWindow::setFocus(ControlId id) {
@@ -455,8 +595,10 @@ void QtDialogWindow::handlePosted(ControlId id, const ControlMessage& message) {
             qobject_cast<QListWidget*>(widget)->item(select->index)->setSelected(select->select);
         }
     } else if (const auto* limit = std::get_if<SetTextLimit>(&message)) {
-        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-            field->setMaxLength(std::max(limit->limit, 0));
+        // The core reads the field into a path buffer: the field holds no more than the
+        // buffer's text, so that what the user sees is what the core gets, never cut later.
+        if (auto* validator = validatorOf(widget)) {
+            validator->setByteLimit(std::min(limit->limit, static_cast<int>(PATH_BUFFER) - 1));
         }
     } else if (const auto* check = std::get_if<SetCheck>(&message)) {
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {
@@ -476,10 +618,14 @@ bool QtDialogWindow::defaultProcedure(const DialogMessage& message) {
 }
 
 std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& request) {
-    const QString name =
-        QFileDialog::getSaveFileName(this, QString::fromLocal8Bit(request.title),
-                                     QFile::decodeName(bytesOf(request.initialName)), QString(),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    CentredOver centred(this);
+    if (request.flags & FDS_CENTER) {
+        qApp->installEventFilter(&centred);
+    }
+    const QString name = QFileDialog::getSaveFileName(
+        this, localeText_.fromBytes(request.title), QFile::decodeName(bytesOf(request.initialName)),
+        QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    qApp->removeEventFilter(&centred);
     if (name.isEmpty()) {
         return std::nullopt;
     }
@@ -500,6 +646,13 @@ void QtDialogWindow::runAside(const std::function<void()>& work) {
 
 void QtDialogWindow::reject() {
     dispatch(Command{DID_CANCEL});
+}
+
+void QtDialogWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        placeOnScreen();
+    }
+    QDialog::showEvent(event);
 }
 
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {

@@ -4,17 +4,22 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "dialog/window_system.h"
+#include "qt/locale_text.h"
+#include "resources/dialog_template.h"
 
-class QAbstractButton;
+class QLabel;
+class QPushButton;
 
 namespace kx7 {
 
 // The program's dialog on Qt, built from the dialog template DLG_RESPONSE and laid out in
 // dialog units of its font. Messages for the dialog procedure come from the widgets' signals
 // and keys; posted messages wait in Qt's event queue and are handled in the order posted.
+// Texts cross to and from the procedure as bytes in the locale's code set.
 class QtDialogWindow final : public QDialog, public DialogWindow {
     Q_OBJECT
 
@@ -54,14 +59,27 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void reject() override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What enrolling a template item needs from the items before it.
+    struct Enrolment {
+        QLabel* label = nullptr;      // the label that names the next control
+        QWidget* previous = nullptr;  // the control before, in Tab order
+        bool groupStarts = true;      // the next control starts a group
+    };
+
     void createControls();
+    QWidget* makeWidget(const DialogItem& item);
+    QPushButton* makePushButton(const DialogItem& item);
+    void enroll(QWidget* widget, const DialogItem& item, Enrolment& enrolment);
     void placeControls();
+    void placeOnScreen();
+    void fitFont(const QSize& room);
     void dispatch(const DialogMessage& message);
     void handlePosted(ControlId control, const ControlMessage& message);
     ControlId focusedControl() const;
@@ -69,11 +87,13 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
 
     Desktop& desktop_;
     DialogProcedure procedure_;
+    LocaleText localeText_;
     std::map<ControlId, QWidget*> controls_;
     std::vector<QWidget*> templateOrder_;        // one widget per template item, labels included
     std::vector<std::vector<QWidget*>> groups_;  // the controls of each group that can take focus
     std::function<void(ControlId)> helpHandler_;
     bool ending_ = false;
+    std::optional<QFont> ownFont_;  // the font before any fitting to the screen
 };
 
 }  // namespace kx7

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the program in a real window (Xvfb with openbox) and uses it with the keyboard as a user
-# would: chooses a product and two components, types a directory, saves to a new file, saves
-# again to the same name and agrees to overwrite it, has a directory rejected, opens and
-# closes help, and leaves with Exit. Checks the file's bytes against the expected response
-# file and the exit code, and leaves screenshots in SHOT_DIR.
+# would: chooses a product and two components, types a directory, saves to a new file (the file
+# dialog centred over the dialog), saves again to the same name and agrees to overwrite it,
+# has a directory rejected, opens and closes help with F1 and with Enter on "Help", and leaves
+# with Enter on "Exit". Checks the file's bytes against the expected response file and the
+# exit code, and leaves screenshots in SHOT_DIR.
 #
 # usage: dialog_e2e.sh PROGRAM EXPECTED_RSP SHOT_DIR [SHOT_PREFIX]
 set -euo pipefail
@@ -19,6 +20,7 @@ readonly WAIT=15
 
 FAILURE_SHOT="$shots/${prefix}failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
+source "$(dirname "$0")/window_frames.sh"
 
 # The visible windows titled like the regular expression, the program's dialog left out.
 windows_titled() {
@@ -56,6 +58,7 @@ pids+=($app)
 dialog=""
 dialog=$(await_window "$TITLE")
 echo "dialog window $dialog"
+wait_for "the dialog's frame to lie on the screen" frame_on_screen "$dialog"
 
 # "++HubProd++" and a component of it, then back to "++ConsoleProd++", which drops that
 # selection; then both of its components. The product list has the focus at first.
@@ -67,10 +70,14 @@ type_text 'D:\APPS\KX7'
 key Tab Tab space
 sleep 0.5
 import -window root "$shots/${prefix}dialog.png"
+# The dialog dragged to the middle of the screen, where the file dialog can be centred over it.
+xdotool windowmove "$dialog" 300 250
 key Tab space
 
 out="$work/out/console.rsp"
-await_window "$TITLE" >/dev/null
+file_dialog=$(await_window "$TITLE")
+wait_for "the file dialog centred over the dialog" centred_over "$file_dialog" "$dialog" 2
+import -window root "$shots/${prefix}file-dialog.png"
 type_text "$out"
 key Return
 wait_for "the file dialog to close" no_window_titled "$TITLE"
@@ -115,8 +122,15 @@ wait_for "the help window to close" no_window_titled "$TITLE"
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 echo "help shown"
 
-# From the field to "Save...", then the arrow key to "Exit".
-key Tab Tab Tab Right space
+# From the field to "Save...", the arrow keys to "Help" and Enter, which shows help; then
+# back to "Exit" and Enter, which ends the program.
+key Tab Tab Tab Right Right Return
+await_window "$TITLE" >/dev/null
+key Escape
+wait_for "the help window to close" no_window_titled "$TITLE"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+echo "help shown from its button"
+key Left Return
 deadline=$((SECONDS + WAIT))
 while kill -0 "$app" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "the program did not end after Exit"

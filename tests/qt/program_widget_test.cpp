@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -11,11 +12,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "dialog/startup.h"
 #include "qt/qt_platform.h"
@@ -153,7 +157,11 @@ TEST_F(ProgramTest, StartsWithTheSortedProductsTheFirstOneChosenAndTheDefaultOpt
             EXPECT_TRUE(control<QCheckBox>(CK_UPDATE_CONFIG)->isChecked());
             EXPECT_FALSE(control<QCheckBox>(CK_SAVE_BACKUP)->isChecked());
             EXPECT_EQ(control<QLineEdit>(EF_FILE_DIRECTORY)->text(), "C:\\PENTAK");
-            EXPECT_EQ(control<QLineEdit>(EF_FILE_DIRECTORY)->maxLength(), 260);
+            // The field takes what the core reads of it, 259 bytes, and no more.
+            auto* field = control<QLineEdit>(EF_FILE_DIRECTORY);
+            field->selectAll();
+            QTest::keyClicks(field, "C:\\" + QString(300, u'x'));
+            EXPECT_EQ(field->text(), "C:\\" + QString(256, u'x'));
         }),
         0);
 }
@@ -266,6 +274,97 @@ TEST_F(ProgramTest, SavesThroughTheRealWidgetsAndAsksBeforeOverwriting) {
         EXPECT_EQ(contentOf(path), golden());
         EXPECT_TRUE(platform_.dialog()->isVisible());
     });
+}
+
+// Runs under a Shift_JIS and a GBK locale (see tests/CMakeLists.txt). The directory is
+// checked and written in the locale's bytes: a trail byte 0x5C or 0x7C is no backslash and
+// no vertical bar, a character the code set cannot hold is rejected, and the field takes the
+// 259 bytes the core reads in whole characters.
+TEST_F(ProgramTest, TheDirectoryIsCheckedAndWrittenInTheLocalesCodeSet) {
+    if (std::getenv("KX7_TEST_DBCS_LOCALE") == nullptr) {
+        GTEST_SKIP() << "runs under KX7_TEST_DBCS_LOCALE";
+    }
+    struct Case {
+        const char* codeset;
+        QString typed;
+        std::optional<std::string> written;  // the FILE line's directory; none: rejected
+    };
+    const auto one = [](const char16_t* text) { return QString::fromUtf16(text); };
+    const auto times = [](const char16_t* text, int count) {
+        return QString::fromUtf16(text).repeated(count);
+    };
+    const auto bytes = [](const char* pair, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += pair;
+        }
+        return out;
+    };
+    // clang-format off
+    //  codeset   typed                                 written
+    const Case cases[] = {
+        {"SHIFT_JIS", one(u"C:\\\u0401\\|x"),         std::nullopt},
+        {"SHIFT_JIS", one(u"C:\\\u0401\\"),           std::nullopt},
+        {"SHIFT_JIS", one(u"C:\\\u0401\\x"),          "C:\\\x84\x46\\x"},
+        {"SHIFT_JIS", one(u"C:\\\u8868\\D"),          "C:\\\x95\x5C\\D"},
+        {"SHIFT_JIS", one(u"C:\\\u30BD\\D"),          "C:\\\x83\x5C\\D"},
+        {"SHIFT_JIS", one(u"C:\\caf\u00E9"),          std::nullopt},
+        {"SHIFT_JIS", "C:\\" + times(u"\u65E5", 200), "C:\\" + bytes("\x93\xFA", 128)},
+        {"GBK",       one(u"C:\\\u65E5\\|x"),         std::nullopt},
+        {"GBK",       one(u"C:\\\u65E5\\\\D"),        std::nullopt},
+        {"GBK",       one(u"C:\\\u65E5\\"),           std::nullopt},
+        {"GBK",       one(u"C:\\\u65E5\\D"),          "C:\\\xC8\xD5\\D"},
+        {"GBK",       one(u"C:\\\u4E57\\D"),          "C:\\\x81\x5C\\D"},
+        {"GBK",       one(u"C:\\\u4E85"),             "C:\\\x81\x7C"},
+        {"GBK",       one(u"C:\\\u0E01"),             std::nullopt},
+        {"GBK",       "C:\\" + times(u"\u65E5", 200), "C:\\" + bytes("\xC8\xD5", 128)},
+    };
+    // clang-format on
+    const std::string codeset = nl_langinfo(CODESET);
+    QTemporaryDir dir;
+    const std::string fileLine = "FILE              = C:\\PENTAK\r\n";
+    const std::string expected = golden();
+    const auto at = expected.find(fileLine);
+    ASSERT_NE(at, std::string::npos);
+    int rows = 0;
+    run([&] {
+        clickItem(0);  // the choices of the expected file
+        clickItem(1);
+        auto* field = control<QLineEdit>(EF_FILE_DIRECTORY);
+        for (const auto& c : cases) {
+            if (codeset != c.codeset) {
+                continue;
+            }
+            ++rows;
+            SCOPED_TRACE(c.typed.toStdString());
+            // Typed through an input method, as such text is.
+            field->setFocus();
+            field->selectAll();
+            QInputMethodEvent typing;
+            typing.setCommitString(c.typed);
+            QApplication::sendEvent(field, &typing);
+            const QString path = dir.filePath(QString::number(rows) + ".rsp");
+            if (c.written) {
+                answerFileDialog(path);
+            } else {
+                answerMessageBox(
+                    "VPQ0001E: Invalid File directory entry. Enter a fully "
+                    "qualified OS/2 path name.",
+                    Qt::Key_Return);
+            }
+            click(PB_SAVE);
+            test::expectNoPendingAnswers();
+            if (c.written) {
+                std::string withDirectory = expected;
+                withDirectory.replace(at, fileLine.size(),
+                                      "FILE              = " + *c.written + "\r\n");
+                EXPECT_EQ(contentOf(path), withDirectory);
+            } else {
+                EXPECT_FALSE(QFile::exists(path));
+            }
+        }
+    });
+    EXPECT_GT(rows, 0) << "no rows for " << codeset;
 }
 
 TEST_F(ProgramTest, HelpKeyAndHelpButtonShowTheDialogPanel) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -10,9 +11,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "qt/entry_field.h"
 #include "qt/help_instance.h"
 #include "qt/qt_desktop.h"
 #include "qt/qt_dialog_window.h"
@@ -76,6 +81,13 @@ std::vector<ControlId> helpControls() {
         ids.push_back(help.control);
     }
     return ids;
+}
+
+// The number of bytes the directory field takes, in the locale's code set.
+int byteLimitOf(QtDialogWindow& dialog) {
+    auto* field = qobject_cast<QLineEdit*>(dialog.control(EF_FILE_DIRECTORY));
+    const auto* validator = dynamic_cast<const EntryFieldValidator*>(field->validator());
+    return validator != nullptr ? validator->byteLimit() : -1;
 }
 
 bool isDialogWindow(QWidget* widget) {
@@ -146,7 +158,6 @@ TEST_F(QtDialogWindowTest, BuildsTheControlsOfTheTemplate) {
     EXPECT_FALSE(widget<QComboBox>(*dialog, CB_PRODUCT)->isEditable());
     EXPECT_EQ(widget<QListWidget>(*dialog, LB_COMPONENTS)->selectionMode(),
               QAbstractItemView::MultiSelection);
-    EXPECT_EQ(widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY)->maxLength(), 32);
     EXPECT_FALSE(dialog->queryCheck(CK_UPDATE_CONFIG));
     EXPECT_FALSE(dialog->queryCheck(CK_SAVE_BACKUP));
 
@@ -163,14 +174,37 @@ TEST_F(QtDialogWindowTest, BuildsTheControlsOfTheTemplate) {
     EXPECT_EQ(buddies, expectedBuddies);
 }
 
-TEST_F(QtDialogWindowTest, SaveIsTheOnlyDefaultButtonAndHelpTakesNoFocusWhenClicked) {
+// A screen reader announces each control by its label's text, as the label shows it.
+TEST_F(QtDialogWindowTest, EveryControlIsAnnouncedByTheTextThatNamesIt) {
     auto dialog = shownDialog();
-    auto* save = widget<QPushButton>(*dialog, PB_SAVE);
-    auto* exit = widget<QPushButton>(*dialog, PB_EXIT);
+    // clang-format off
+    //  id                 name
+    const std::pair<ControlId, QString> rows[] = {
+        {CB_PRODUCT,        "Product:"},
+        {LB_COMPONENTS,     "Optional components:"},
+        {EF_FILE_DIRECTORY, "File directory:"},
+        {CK_UPDATE_CONFIG,  "Update CONFIG.SYS"},
+        {CK_SAVE_BACKUP,    "Save backup if product is already installed"},
+        {PB_SAVE,           "Save..."},
+        {PB_EXIT,           "Exit"},
+        {PB_HELP,           "Help"},
+    };
+    // clang-format on
+    for (const auto& [id, name] : rows) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(dialog->control(id));
+        ASSERT_NE(accessible, nullptr) << id;
+        EXPECT_EQ(accessible->text(QAccessible::Name), name) << id;
+    }
+}
+
+TEST_F(QtDialogWindowTest, SaveIsTheDefaultButtonAndHelpTakesNoFocusWhenClicked) {
+    auto dialog = shownDialog();
+    dialog->control(CB_PRODUCT)->setFocus();
+    EXPECT_TRUE(widget<QPushButton>(*dialog, PB_SAVE)->isDefault());
+    EXPECT_FALSE(widget<QPushButton>(*dialog, PB_EXIT)->isDefault());
     auto* help = widget<QPushButton>(*dialog, PB_HELP);
-    EXPECT_TRUE(save->isDefault());
-    EXPECT_FALSE(exit->isDefault() || exit->autoDefault());
-    EXPECT_FALSE(help->isDefault() || help->autoDefault());
+    EXPECT_FALSE(help->isDefault());
 
     dialog->control(EF_FILE_DIRECTORY)->setFocus();
     QTest::mouseClick(help, Qt::LeftButton);
@@ -178,18 +212,93 @@ TEST_F(QtDialogWindowTest, SaveIsTheOnlyDefaultButtonAndHelpTakesNoFocusWhenClic
     EXPECT_EQ(helpControls(), std::vector<ControlId>{EF_FILE_DIRECTORY});
 }
 
-// A line break pasted into the directory would end the FILE line early and add lines of its
-// own to the response file.
-TEST_F(QtDialogWindowTest, PastedLineBreaksDoNotReachTheDirectoryField) {
+// A line break in the directory would end the FILE line early and add lines of its own to the
+// response file; a NUL would end the text that the check sees before the text that is
+// written. Tab is the one control character that a path may hold.
+TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     auto dialog = shownDialog();
+    dialog->post(EF_FILE_DIRECTORY, SetTextLimit{260});
+    QCoreApplication::sendPostedEvents();
     auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
-    field->setMaxLength(260);
     field->setFocus();
+    const char16_t raw[] =
+        u"\u0000\u0001\t\u000B\u000C\r\n\u001B\u001F\u007F\u0080\u0085\u009F\u2028\u2029";
+    const QString controls = QString::fromUtf16(raw, std::size(raw) - 1);
+
     field->clear();
-    QApplication::clipboard()->setText("C:\\X\r\nCOMP              = Y\n\\Z");
+    QApplication::clipboard()->setText("C:\\X" + controls + "COMP              = Y\n\\Z");
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_A);
-    EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\XCOMP              = Y\\Za");
+    QTest::keyClick(field, Qt::Key_A);  // the cursor stands after what was pasted
+    EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\X\tCOMP              = Y\\Za");
+
+    // Text put in as a drop or an input method puts it, and text set by the program.
+    field->setText("C:\\PEN");
+    field->insert(controls + "TAK");
+    EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\PEN\tTAK");
+    field->setText("D:\\" + controls);
+    EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "D:\\\t");
+}
+
+// The core reads 259 bytes of the field: the field takes no more, counted in the bytes the
+// core gets, so that nothing is cut after the user has seen it and no character is split.
+TEST_F(QtDialogWindowTest, TheDirectoryFieldTakesTheBytesTheCoreReadsInWholeCharacters) {
+    auto dialog = shownDialog();
+    dialog->post(EF_FILE_DIRECTORY, SetTextLimit{260});
+    QCoreApplication::sendPostedEvents();
+    auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
+    field->setFocus();
+
+    const auto times = [](const char16_t* text, int count) {
+        return QString::fromUtf16(text).repeated(count);
+    };
+    struct Case {
+        const char* name;
+        QString before;  // the field's text, the cursor at its end
+        QString pasted;
+        QString expected;
+    };
+    // clang-format off
+    //  name                       before                         pasted                  expected
+    const Case cases[] = {
+        {"one byte",               "C:\\x",                       QString(300, u'x'),     "C:\\x" + QString(255, u'x')},
+        {"two bytes",              "C:\\x",                       times(u"\u00E9", 200),  "C:\\x" + times(u"\u00E9", 127)},
+        {"three bytes",            "C:\\x",                       times(u"\u65E5", 200),  "C:\\x" + times(u"\u65E5", 85)},
+        {"four bytes, two units",  "C:\\x",                       times(u"\U0001F600", 99), "C:\\x" + times(u"\U0001F600", 63)},
+        {"one byte left",          "C:\\" + QString(255, u'y'),   times(u"\u00E9x", 2),   "C:\\" + QString(255, u'y')},
+        {"full",                   "C:\\" + QString(256, u'y'),   "z",                    "C:\\" + QString(256, u'y')},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        field->setText(c.before);
+        field->end(false);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), c.expected) << c.name;
+        EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), c.expected.toStdString()) << c.name;
+        EXPECT_EQ(field->cursorPosition(), c.expected.size()) << c.name;
+    }
+
+    // A paste in the middle is cut, not what follows it.
+    field->setText("C:\\" + QString(250, u'y') + "\\END");
+    field->setCursorPosition(3);
+    QApplication::clipboard()->setText(times(u"\u00E9", 5));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "C:\\\u00E9" + QString(250, u'y') + "\\END");
+    EXPECT_EQ(field->cursorPosition(), 4);
+
+    // Typing at the limit stops, and leaves the typing before it to be undone.
+    field->setText("C:\\" + QString(254, u'y'));
+    field->end(false);
+    QTest::keyClicks(field, "abc");
+    EXPECT_EQ(field->text(), "C:\\" + QString(254, u'y') + "ab");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "C:\\" + QString(254, u'y'));
+
+    // A lower limit cuts what the field holds at once.
+    field->setText("C:\\\u00E9yy");
+    dialog->post(EF_FILE_DIRECTORY, SetTextLimit{6});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(field->text(), "C:\\\u00E9y");
 }
 
 TEST_F(QtDialogWindowTest, SortedInsertionPlacesByBytesAndHandlesStayWithTheirItems) {
@@ -282,9 +391,7 @@ TEST_F(QtDialogWindowTest, PostedMessagesTakeEffectAfterTheCurrentMessageInTheOr
     };
     onMessage = [&](DialogWindow&, const DialogMessage& message) {
         if (std::holds_alternative<ControlNotify>(message)) {
-            atNotify.push_back(
-                {qobject_cast<QLineEdit*>(dialog.control(EF_FILE_DIRECTORY))->maxLength(),
-                 dialog.queryCheck(CK_UPDATE_CONFIG)});
+            atNotify.push_back({byteLimitOf(dialog), dialog.queryCheck(CK_UPDATE_CONFIG)});
         }
     };
     dialog.initialize();
@@ -298,7 +405,8 @@ TEST_F(QtDialogWindowTest, PostedMessagesTakeEffectAfterTheCurrentMessageInTheOr
     ASSERT_EQ(atNotify.size(), 1u);
     EXPECT_EQ(atNotify[0].textLimit, 32);  // the selection came first
     EXPECT_FALSE(atNotify[0].checked);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.control(EF_FILE_DIRECTORY))->maxLength(), 260);
+    // The core reads the field into a buffer of 260 bytes, its terminating NUL included.
+    EXPECT_EQ(byteLimitOf(dialog), 259);
     EXPECT_TRUE(dialog.queryCheck(CK_UPDATE_CONFIG));
     ASSERT_EQ(received.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<ControlNotify>(received[1]));
@@ -352,8 +460,11 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
         {LB_COMPONENTS,     Qt::Key_Return, {PB_SAVE},    {}},
         {CK_SAVE_BACKUP,    Qt::Key_Return, {PB_SAVE},    {}},
         {CB_PRODUCT,        Qt::Key_Return, {PB_SAVE},    {}},
-        {PB_EXIT,           Qt::Key_Return, {PB_SAVE},    {}},  // Exit is no default button
+        {PB_EXIT,           Qt::Key_Return, {PB_EXIT},    {}},  // a focused button is pressed
+        {PB_EXIT,           Qt::Key_Enter,  {PB_EXIT},    {}},
+        {PB_HELP,           Qt::Key_Return, {},           {PB_HELP}},
         {PB_SAVE,           Qt::Key_Return, {PB_SAVE},    {}},
+        {CK_UPDATE_CONFIG,  Qt::Key_Enter,  {PB_SAVE},    {}},
         {PB_EXIT,           Qt::Key_Space,  {PB_EXIT},    {}},
         {LB_COMPONENTS,     Qt::Key_Escape, {DID_CANCEL}, {}},
         {EF_FILE_DIRECTORY, Qt::Key_Escape, {DID_CANCEL}, {}},
@@ -416,32 +527,84 @@ TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
     EXPECT_EQ(receivedOf<Close>().size(), 1u);
 }
 
-TEST_F(QtDialogWindowTest, TabFollowsTheTemplateAndArrowsMoveWithinTheButtonGroup) {
+// Tab goes from tab stop to tab stop in template order. The labels "Optional components:" and
+// "File directory:" start groups as the controls "Product:" and "Save..." do: the arrow keys
+// move the focus from a check box or a button round its group, and keep their own meaning in
+// the list, the combobox and the entry field.
+TEST_F(QtDialogWindowTest, TabFollowsTheTemplateAndArrowsMoveWithinEachGroup) {
+    onInit = [](DialogWindow& d) {
+        d.insertItem(CB_PRODUCT, LIT_END, "a");
+        d.insertItem(CB_PRODUCT, LIT_END, "b");
+        d.insertItem(LB_COMPONENTS, LIT_END, "x");
+        d.insertItem(LB_COMPONENTS, LIT_END, "y");
+        d.post(CB_PRODUCT, SelectItem{0, true});
+    };
     auto dialog = shownDialog();
     const auto step = [&dialog](Qt::Key key) {
         QTest::keyClick(dialog->focusWidget(), key);
         return dialog->focusWidget();
     };
+    const auto c = [&dialog](ControlId id) { return dialog->control(id); };
     dialog->control(CB_PRODUCT)->setFocus();
     std::vector<QWidget*> tabs;
     for (int i = 0; i < 6; ++i) {
         tabs.push_back(step(Qt::Key_Tab));
     }
-    const std::vector<QWidget*> expectedTabs{
-        dialog->control(LB_COMPONENTS),    dialog->control(EF_FILE_DIRECTORY),
-        dialog->control(CK_UPDATE_CONFIG), dialog->control(CK_SAVE_BACKUP),
-        dialog->control(PB_SAVE),          dialog->control(CB_PRODUCT)};
-    EXPECT_EQ(tabs, expectedTabs);
+    EXPECT_EQ(tabs,
+              (std::vector<QWidget*>{c(LB_COMPONENTS), c(EF_FILE_DIRECTORY), c(CK_UPDATE_CONFIG),
+                                     c(CK_SAVE_BACKUP), c(PB_SAVE), c(CB_PRODUCT)}));
 
-    dialog->control(PB_SAVE)->setFocus();
-    const std::vector<QWidget*> arrows{step(Qt::Key_Right), step(Qt::Key_Right),
-                                       step(Qt::Key_Right), step(Qt::Key_Left),
-                                       step(Qt::Key_Up),    step(Qt::Key_Down)};
-    const std::vector<QWidget*> expectedArrows{dialog->control(PB_EXIT), dialog->control(PB_HELP),
-                                               dialog->control(PB_SAVE), dialog->control(PB_HELP),
-                                               dialog->control(PB_EXIT), dialog->control(PB_HELP)};
-    EXPECT_EQ(arrows, expectedArrows);
-    EXPECT_EQ(step(Qt::Key_Tab), dialog->control(CB_PRODUCT));
+    struct Case {
+        ControlId from;
+        std::vector<Qt::Key> keys;
+        std::vector<ControlId> focus;  // after each key
+    };
+    using K = Qt::Key;
+    // clang-format off
+    //  from              keys                                                    focus
+    const Case cases[] = {
+        {PB_SAVE,          {K::Key_Right, K::Key_Right, K::Key_Right, K::Key_Left}, {PB_EXIT, PB_HELP, PB_SAVE, PB_HELP}},
+        {PB_EXIT,          {K::Key_Up, K::Key_Down, K::Key_Down},                 {PB_SAVE, PB_EXIT, PB_HELP}},
+        {CK_UPDATE_CONFIG, {K::Key_Down, K::Key_Down},                            {CK_SAVE_BACKUP, EF_FILE_DIRECTORY}},
+        {CK_SAVE_BACKUP,   {K::Key_Right, K::Key_Left, K::Key_Up},                {EF_FILE_DIRECTORY, EF_FILE_DIRECTORY, EF_FILE_DIRECTORY}},
+        {CK_UPDATE_CONFIG, {K::Key_Up},                                           {EF_FILE_DIRECTORY}},
+        {LB_COMPONENTS,    {K::Key_Down, K::Key_Up, K::Key_Right},                {LB_COMPONENTS, LB_COMPONENTS, LB_COMPONENTS}},
+        {CB_PRODUCT,       {K::Key_Down, K::Key_Up},                              {CB_PRODUCT, CB_PRODUCT}},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        c(k.from)->setFocus();
+        std::vector<ControlId> focus;
+        for (const Qt::Key key : k.keys) {
+            QWidget* at = step(key);
+            ControlId id = 0;
+            for (const ControlId candidate :
+                 {CB_PRODUCT, LB_COMPONENTS, EF_FILE_DIRECTORY, CK_UPDATE_CONFIG, CK_SAVE_BACKUP,
+                  PB_SAVE, PB_EXIT, PB_HELP}) {
+                if (c(candidate) == at) {
+                    id = candidate;
+                }
+            }
+            focus.push_back(id);
+        }
+        EXPECT_EQ(focus, k.focus) << "from " << k.from;
+    }
+
+    // Inside the list, the combobox and the field the arrows do their own work.
+    c(LB_COMPONENTS)->setFocus();
+    auto* list = widget<QListWidget>(*dialog, LB_COMPONENTS);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    c(CB_PRODUCT)->setFocus();
+    QTest::keyClick(c(CB_PRODUCT), Qt::Key_Down);
+    EXPECT_EQ(dialog->querySelection(CB_PRODUCT, LIT_FIRST), 1);
+    auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
+    field->setFocus();
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(step(Qt::Key_Tab), c(CK_UPDATE_CONFIG));
 }
 
 // Every control inside the client area, none over another, and each label's text level with
@@ -494,6 +657,56 @@ TEST_F(QtDialogWindowTest, LayoutFollowsTheFontWithoutOverlapOrClipping) {
     }
 }
 
+// Set for the run on a screen too small for the dialog at its own font (tests/CMakeLists.txt).
+bool onSmallScreen() {
+    return qEnvironmentVariableIsSet("KX7_TEST_SMALL_SCREEN");
+}
+
+QRect availableArea(const QWidget* window) {
+    return window->screen()->availableGeometry();
+}
+
+// Whether frame lies on available; a frame larger than available, which no smaller size
+// could make fit, starts at its top-left corner in that direction.
+bool liesOn(const QRect& available, const QRect& frame) {
+    const auto along = [](int start, int length, int areaStart, int areaLength) {
+        return length > areaLength ? start == areaStart
+                                   : start >= areaStart && start + length <= areaStart + areaLength;
+    };
+    return along(frame.x(), frame.width(), available.x(), available.width()) &&
+           along(frame.y(), frame.height(), available.y(), available.height());
+}
+
+// Where the dialog fits at its own font, it stands where the template places it: its frame's
+// lower-left corner 24 and 32 dialog units from the screen's.
+TEST_F(QtDialogWindowTest, TheDialogStandsWhereTheTemplatePlacesIt) {
+    auto dialog = shownDialog();
+    const QRect available = availableArea(dialog.get());
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_TRUE(available.contains(frame));
+    EXPECT_EQ(dialog->font(), QApplication::font());
+    const QFontMetricsF metrics(dialog->font());
+    EXPECT_NEAR(frame.left(), available.left() + 24 * metrics.averageCharWidth() / 4, 1);
+    EXPECT_NEAR(frame.top(), available.bottom() + 1 - (32 + 157) * metrics.height() / 8, 1);
+}
+
+// Runs on a screen too small for the dialog (tests/CMakeLists.txt).
+TEST_F(QtDialogWindowTest, OnASmallScreenTheDialogIsMadeSmallerToLieWhollyOnIt) {
+    if (!onSmallScreen()) {
+        GTEST_SKIP() << "runs on a small screen";
+    }
+    auto dialog = shownDialog();
+    const QRect available = availableArea(dialog.get());
+    const QRect frame = dialog->frameGeometry();
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LT(dialog->font().pointSizeF(), QApplication::font().pointSizeF());
+    // As large as the screen takes it.
+    EXPECT_TRUE(frame.width() > 0.85 * available.width() ||
+                frame.height() > 0.85 * available.height())
+        << frame.width() << "x" << frame.height();
+}
+
 class QtDesktopTest : public ::testing::Test {
   protected:
     void TearDown() override { test::expectNoPendingAnswers(); }
@@ -530,6 +743,7 @@ TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
                 EXPECT_EQ(box->windowTitle(), "KX7 caption");
                 EXPECT_EQ(box->text(), "VPQ0001E: 50% & <b>done</b>");
                 EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                EXPECT_TRUE(box->findChild<QLabel*>("qt_msgbox_label")->isVisible());
                 EXPECT_EQ(box->icon(), c.icon);
                 EXPECT_EQ(box->standardButtons(), c.buttons);
                 EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
@@ -546,6 +760,32 @@ TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
             << std::hex << c.style << " key " << c.key;
         EXPECT_TRUE(shown);
     }
+}
+
+// A file name of a thousand characters and more has no place to break a line: the box shows
+// it whole, wrapped at any character, scrolled where it must be, and lies on the screen.
+TEST_F(QtDesktopTest, AVeryLongTextIsShownWholeInABoxOnTheScreen) {
+    const std::string text = "VPQ0002E: Error saving file /tmp/" + std::string(1200, 'n') +
+                             ".rsp. Try a different name.";
+    bool shown = false;
+    answerModal(
+        "message box", [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            shown = true;
+            EXPECT_TRUE(availableArea(box).contains(box->frameGeometry()));
+            EXPECT_EQ(box->text().toStdString(), text);
+            auto* view = box->findChild<QTextEdit*>();
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_EQ(view->toPlainText().toStdString(), text);
+            EXPECT_LE(view->document()->size().width(), view->viewport()->width());
+            EXPECT_FALSE(box->findChild<QLabel*>("qt_msgbox_label")->isVisible());
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        isDialogWindow);
+    EXPECT_EQ(desktop_.messageBox(HWND_DESKTOP, text, "caption", 0, 0x4040), MBID_OK);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(QtDesktopTest, UnknownButtonCombinationIsAnError) {
@@ -598,6 +838,29 @@ TEST_F(QtFileDialogTest, SaveAsStartsFromTheNameAndReturnsTheChoiceWithoutAsking
 
     answerFileDialog(existing, "");
     EXPECT_EQ(dialog->fileDialog({0xA01, "Title 400", existing.toStdString()}), std::nullopt);
+}
+
+// The Save As dialog asks to be centred: over the dialog, as far as the screen allows.
+TEST_F(QtFileDialogTest, TheFileDialogIsCentredOverTheDialog) {
+    auto dialog = shownDialog();
+    QRect middle = dialog->frameGeometry();
+    middle.moveCenter(availableArea(dialog.get()).center());
+    dialog->move(middle.topLeft());
+    QRect frame;
+    answerModal(
+        "file dialog", [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+        [&](QWidget* w) {
+            frame = w->frameGeometry();
+            test::typeIntoFileDialog(static_cast<QFileDialog*>(w), "");
+        },
+        isDialogWindow);
+    EXPECT_EQ(dialog->fileDialog({FDS_CENTER | FDS_SAVEAS_DIALOG, "Title 400", ""}), std::nullopt);
+    EXPECT_TRUE(liesOn(availableArea(dialog.get()), frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    if (!onSmallScreen()) {
+        const QPoint offset = frame.center() - dialog->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    }
 }
 
 TEST(HelpInstanceTest, NeedsAReadableLibrary) {

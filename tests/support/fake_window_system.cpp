@@ -218,8 +218,14 @@ void FakeWindowSystem::userSelect(ControlId id, int index) {
 void FakeWindowSystem::userType(ControlId id, const std::string& text) {
     Control& c = controls_.at(id);
     std::string typed = text;
-    std::erase_if(typed, [](char ch) { return ch == '\r' || ch == '\n'; });
-    c.text = typed.substr(0, static_cast<std::size_t>(std::max(c.textLimit, 0)));
+    std::erase_if(typed, [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+    // The field holds no more than the core reads of it, a path buffer's text.
+    const auto limit =
+        std::min(static_cast<std::size_t>(std::max(c.textLimit, 0)), PATH_BUFFER - 1);
+    c.text = typed.substr(0, limit);
     pump();
 }
 

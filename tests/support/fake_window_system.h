@@ -83,8 +83,9 @@ public:
 
     // What a user does; each ends with pump().
     void userSelect(ControlId control, int index);  // combobox: select; list box: toggle
-    // Replaces the entry field's text, within its limit; line breaks are dropped, as the
-    // one-line field drops them from pasted text.
+    // Replaces the entry field's text, within its limit and the path buffer that the core
+    // reads it into; control characters but Tab are dropped, as the field drops them from
+    // pasted text.
     void userType(ControlId control, const std::string& text);
     void userClick(ControlId control);  // check box toggles; push buttons send their command
     void userCommand(std::uint16_t id);

@@ -33,10 +33,12 @@ wait_for() {
     done
 }
 
-# Xvfb on a free display number that it reports itself, and openbox on it; exports DISPLAY.
+# Xvfb on a free display number that it reports itself, with a screen of the size given
+# (WIDTHxHEIGHT, 1280x1024 unless given), and openbox on it; exports DISPLAY.
 start_x_session() {
     mkdir -m 700 "$work/run"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_for "the X server" test -s "$work/display"
     export DISPLAY=":$(head -n 1 "$work/display")"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace kx7 {
+
+// Text between Qt and the core, which works on bytes in the code set of the process's
+// LC_CTYPE locale: the code set in force when the object is made (Qt 6 reads and writes
+// UTF-8 whatever the locale, so its own 8-bit conversions are no way to get these bytes).
+// The plain C/POSIX locale reports ASCII; it means that no locale was chosen, not that the
+// user wants ASCII, so it counts as UTF-8.
+class LocaleText {
+  public:
+    LocaleText();
+    ~LocaleText();
+    LocaleText(const LocaleText&) = delete;
+    LocaleText& operator=(const LocaleText&) = delete;
+
+    // The code set's name as the C library reports it, "UTF-8" for the C/POSIX locale.
+    const std::string& codeset() const { return codeset_; }
+
+    // text in the code set. A character that the code set cannot hold becomes '?', a
+    // character that no path may hold, so that the directory rule rejects the text rather
+    // than accepting other bytes than the user sees.
+    std::string toBytes(QStringView text);
+    // The length of toBytes(text).
+    std::size_t byteLength(QStringView text);
+    // bytes in the code set as Qt's text; a byte sequence that is no character of the code
+    // set becomes U+FFFD.
+    QString fromBytes(std::string_view bytes);
+
+  private:
+    std::string codeset_;
+    bool utf8_ = true;
+    iconv_t toLocale_ = reinterpret_cast<iconv_t>(-1);
+    iconv_t fromLocale_ = reinterpret_cast<iconv_t>(-1);
+};
+
+}  // namespace kx7

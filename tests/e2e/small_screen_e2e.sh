@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs the program in a real window on a 640x480 screen (Xvfb with openbox), at the font size
+# given in the environment (QT_FONT_DPI), and uses it with the keyboard: the dialog's frame
+# lies on the screen; Enter saves, and the file dialog is centred over the dialog as far as the
+# screen allows; a name of more than a thousand characters in a missing folder brings message
+# 513 with the whole name in a box that lies on the screen; Enter on "Exit" ends the program
+# with exit code 0. Leaves screenshots in SHOT_DIR.
+#
+# usage: small_screen_e2e.sh PROGRAM SHOT_DIR [SHOT_PREFIX]
+set -euo pipefail
+
+program=$(realpath "$1")
+mkdir -p "$2"
+shots=$(realpath "$2")
+prefix=${3:-}
+readonly TITLE='^ORV KX7 Create Installation Response File$'
+readonly CAPTION='^KX7 Create Installation Response File$'
+readonly WAIT=20
+
+FAILURE_SHOT="$shots/${prefix}failure.png"
+source "$(dirname "$0")/../support/x_session.sh"
+source "$(dirname "$0")/window_frames.sh"
+
+windows_titled() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${dialog:-none}" || true
+}
+some_window_titled() { [ -n "$(windows_titled "$1")" ]; }
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
+await_window() {
+    wait_for "a window titled $1" some_window_titled "$1"
+    windows_titled "$1" | head -n 1
+}
+key() { xdotool key --delay 60 "$@"; }
+
+mkdir -p "$work/home" "$work/config"
+start_x_session 640x480
+
+(
+    cd "$work"
+    unset QT_QPA_PLATFORM
+    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
+        "$program"
+) >"$work/program.log" 2>&1 &
+app=$!
+pids+=($app)
+
+dialog=""
+dialog=$(await_window "$TITLE")
+wait_for "the dialog's frame to lie on the screen" frame_on_screen "$dialog"
+sleep 0.5
+import -window root "$shots/${prefix}dialog.png"
+echo "dialog on the screen: $(frame_of "$dialog")"
+
+# Enter in the product list is "Save...".
+key Return
+file_dialog=$(await_window "$TITLE")
+wait_for "the file dialog centred over the dialog" centred_over "$file_dialog" "$dialog" 2
+sleep 0.5
+import -window root "$shots/${prefix}file-dialog.png"
+echo "file dialog centred: $(frame_of "$file_dialog")"
+
+# Five runs of 200 characters without a place to break a line, in a folder that is missing.
+name="$work/missing"
+for _ in 1 2 3 4 5; do
+    name="$name/$(printf 'n%.0s' $(seq 200))"
+done
+name="$name.rsp"
+xdotool type --delay 2 -- "$name"
+key Return
+box=$(await_window "$CAPTION")
+wait_for "the message box to lie on the screen" frame_on_screen "$box"
+sleep 0.5
+import -window root "$shots/${prefix}long-message.png"
+echo "message on the screen: $(frame_of "$box")"
+key Return
+wait_for "the message to close" no_window_titled "$CAPTION"
+
+# From the product list to "Save...", the arrow key to "Exit", and Enter.
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+key Tab Tab Tab Tab Tab Right Return
+deadline=$((SECONDS + WAIT))
+while kill -0 "$app" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the program did not end after Exit"
+    sleep 0.1
+done
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "PASS"
