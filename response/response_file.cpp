@@ -1,11 +1,13 @@
 #include "response/response_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
 #include "resources/text_resources.h"
+#include "response/dbcs.h"
 
 namespace kx7 {
 namespace {
@@ -89,7 +91,15 @@ class ParameterBlocks {
 }  // namespace
 
 std::string_view directoryValue(std::string_view directory) {
-    if (!directory.empty() && directory.back() == '\\') {
+    // The last character, not the last byte: under a double-byte code page the second byte
+    // of a character may be 0x5C, and dropping it would leave half a character behind.
+    std::size_t last = 0;
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < directory.size(); at += length) {
+        last = at;
+        length = std::max(dbcsCharLength(directory.data() + at), 1);
+    }
+    if (!directory.empty() && length == 1 && directory[last] == '\\') {
         directory.remove_suffix(1);
     }
     directory.remove_prefix(std::min(directory.find_first_not_of(' '), directory.size()));

@@ -36,7 +36,8 @@ void appendResponseFile(std::string& out, const ResponseChoices& choices,
                         std::string_view orWord);
 
 // The value of the FILE line for a directory text: one final backslash dropped, then the
-// leading blanks; trailing blanks stay.
+// leading blanks; trailing blanks stay. The final character is found under the lead-byte
+// ranges in force, so the second byte of a double-byte character is never taken for it.
 std::string_view directoryValue(std::string_view directory);
 
 }  // namespace kx7

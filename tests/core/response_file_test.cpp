@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "response/dbcs.h"
 #include "response/response_file.h"
 
 namespace kx7 {
@@ -146,6 +147,32 @@ TEST(ComposeResponseFile, DirectoryValue) {
                                                    : row.fileLine)
             << row.directory;
     }
+}
+
+// Under a double-byte code page the last character decides, not the last byte: 0x95 0x5C is
+// one character, whose second byte is no backslash.
+TEST(ComposeResponseFile, FinalBackslashIsAWholeCharacter) {
+    struct Row {
+        const char* directory;
+        const LeadByteRanges& leadBytes;
+        const char* value;
+    };
+    const LeadByteRanges shiftJis{{0x81, 0x9F}, {0xE0, 0xFC}};
+    const LeadByteRanges singleByte{};
+    // clang-format off
+    //  directory                 lead bytes  FILE value
+    const Row rows[] = {
+        {"C:\\\x95\x5C",          shiftJis,   "C:\\\x95\x5C"},
+        {"C:\\\x95\x5C\\",        shiftJis,   "C:\\\x95\x5C"},
+        {"C:\\A\x95",             shiftJis,   "C:\\A\x95"},
+        {"C:\\\x95\x5C",          singleByte, "C:\\\x95"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        setLeadByteRanges(row.leadBytes);
+        EXPECT_EQ(directoryValue(row.directory), row.value) << row.directory;
+    }
+    setLeadByteRanges({});
 }
 
 // Every "\n" reaches the file as CR LF, as a stream in text mode writes it; the word for
