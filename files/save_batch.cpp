@@ -1,5 +1,7 @@
 #include "files/save_batch.h"
 
+#include <atomic>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,8 +46,13 @@ int renameNoReplaceAt(int directory, const char* from, const char* to) {
 
 class Batch {
   public:
-    Batch(int directory, std::span<const BatchFile> files, Existing existing)
-        : directory_(directory), files_(files), existing_(existing), old_(files.size()) {}
+    Batch(int directory, std::span<const BatchFile> files, Existing existing,
+          std::atomic<std::size_t>* written)
+        : directory_(directory),
+          files_(files),
+          existing_(existing),
+          written_(written),
+          old_(files.size()) {}
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
@@ -66,6 +73,9 @@ class Batch {
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (FileResult staged = stage(i); !staged.ok()) {
                 return {staged, i, 0};
+            }
+            if (written_ != nullptr) {
+                written_->store(i + 1, std::memory_order_relaxed);
             }
         }
         if (syncfs(directory_) != 0) {
@@ -215,6 +225,7 @@ class Batch {
     int directory_;
     std::span<const BatchFile> files_;
     Existing existing_;
+    std::atomic<std::size_t>* written_;
     std::vector<std::optional<struct stat>> old_;  // the regular files replaced
     std::vector<std::string> temporary_;           // emptied once renamed
 };
@@ -222,7 +233,7 @@ class Batch {
 }  // namespace
 
 BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> files,
-                      Existing existing) {
+                      Existing existing, std::atomic<std::size_t>* written) {
     detail::ignoreWriteSignals();
     if (directory.find('\0') != std::string::npos) {
         return {failed(FileStep::Open, EINVAL), BatchResult::NO_FILE, 0};
@@ -231,7 +242,7 @@ BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> f
     if (!fd.valid()) {
         return {failed(FileStep::Open, errno), BatchResult::NO_FILE, 0};
     }
-    BatchResult result = Batch(fd.get(), files, existing).run();
+    BatchResult result = Batch(fd.get(), files, existing, written).run();
     if (fd.close() != 0 && result.ok()) {
         return {failed(FileStep::Close, errno), BatchResult::NO_FILE, files.size()};
     }

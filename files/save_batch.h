@@ -4,6 +4,7 @@
 // written in full under a temporary name first, the lot is flushed to the disk with one
 // sync, and only then do the files take their names. Used by the tool's batches.
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -54,7 +55,10 @@ struct BatchResult {
 // A rename that fails in step 4 stops the batch. With Existing::Keep the files renamed so
 // far are removed again, since their names were new; with Existing::Replace they stay, whole
 // and flushed, and `renamed` tells how many there are. Either way no temporary file is left.
+//
+// `written`, when given, counts the files written so far (step 2), for a progress display
+// on another thread.
 BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> files,
-                      Existing existing);
+                      Existing existing, std::atomic<std::size_t>* written = nullptr);
 
 }  // namespace kx7::files

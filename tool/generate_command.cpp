@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <unordered_set>
@@ -189,8 +190,9 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     }
     std::string failure;
     {
+        std::atomic<std::size_t> written{0};
         ProgressBar bar(files.size(), start);
-        bar.run([&] { failure = writeBatch(outputDirectory, files, force); });
+        bar.run([&] { failure = writeBatch(outputDirectory, files, force, &written); }, &written);
     }
     if (!failure.empty()) {
         reportError(failure);

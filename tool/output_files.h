@@ -3,6 +3,7 @@
 // Where the tool's bytes go: standard output, one file, or a batch of files in a directory.
 // Each returns nothing when all went well, else one sentence for the user.
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -22,8 +23,9 @@ struct OutputFile {
 
 // Every file or none: nothing is under a file's name until every file is written and on the
 // disk (one sync for the batch). Without replace, a name that exists fails the batch.
+// written, when given, counts the files written so far.
 std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace);
+                       bool replace, std::atomic<std::size_t>* written = nullptr);
 
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);

@@ -70,27 +70,30 @@ void ProgressBar::draw(const std::string& line, Clock::time_point now) {
     shown_ = true;
 }
 
-void ProgressBar::run(const std::function<void()>& work) {
+void ProgressBar::run(const std::function<void()>& work, const std::atomic<std::size_t>* done) {
     if (!draw_) {
         work();
         return;
     }
     std::mutex mutex;
-    std::condition_variable doneSignal;
-    bool done = false;
+    std::condition_variable finishedSignal;
+    bool finished = false;
     std::thread redraw([&] {
         std::unique_lock lock(mutex);
-        while (!doneSignal.wait_for(lock, REDRAW, [&] { return done; })) {
+        while (!finishedSignal.wait_for(lock, REDRAW, [&] { return finished; })) {
             const Clock::time_point now = Clock::now();
-            draw(waitingLine(total_, secondsSince(start_, now)), now);
+            const double seconds = secondsSince(start_, now);
+            draw(done != nullptr ? doneLine(done->load(std::memory_order_relaxed), total_, seconds)
+                                 : waitingLine(total_, seconds),
+                 now);
         }
     });
     work();
     {
         std::lock_guard lock(mutex);
-        done = true;
+        finished = true;
     }
-    doneSignal.notify_one();
+    finishedSignal.notify_one();
     redraw.join();
     const Clock::time_point now = Clock::now();
     draw(doneLine(total_, total_, secondsSince(start_, now)), now);

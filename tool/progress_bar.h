@@ -3,6 +3,7 @@
 // A progress bar on standard error for long batches: drawn only when standard error is a
 // terminal, and only once the batch has taken longer than a delay (about a second).
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -28,9 +29,9 @@ class ProgressBar {
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // Runs work, which cannot tell how far it is, while a second thread redraws the bar
-    // with the time taken so far; then draws the bar full, with the rate.
-    void run(const std::function<void()>& work);
+    // Runs work while a second thread redraws the bar from done, which work counts up (or,
+    // without it, with the time taken so far); then draws the bar full, with the rate.
+    void run(const std::function<void()>& work, const std::atomic<std::size_t>* done = nullptr);
 
     // "[#####                         ] 500 of 3000 files, 250 files/s", 30 characters wide.
     static std::string doneLine(std::size_t done, std::size_t total, double seconds);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -41,6 +43,37 @@ TEST(ProgressBar, DrawnWhileTheWorkRunsOnceTheDelayHasPassed) {
         drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10 files, "))
         << drawn[drawn.size() - 2];
     EXPECT_EQ(drawn.back(), "\n");
+}
+
+// Work that counts the files it has written shows how many, of how many, while it runs.
+TEST(ProgressBar, ShowsTheFilesCountedSoFar) {
+    std::vector<std::string> drawn;
+    std::atomic<std::size_t> done{0};
+    {
+        ProgressBar bar(10, ProgressBar::Clock::now(), 0ms,
+                        [&](const std::string& text) { drawn.push_back(text); });
+        bar.run(
+            [&] {
+                for (std::size_t i = 1; i <= 4; ++i) {
+                    std::this_thread::sleep_for(120ms);
+                    done = i;
+                }
+            },
+            &done);
+    }
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_TRUE(drawn[0].starts_with("\r[")) << drawn[0];
+    const bool showedSome = std::any_of(drawn.begin(), drawn.end(), [](const std::string& line) {
+        for (const char* count : {"] 1 of 10 files", "] 2 of 10 files", "] 3 of 10 files"}) {
+            if (line.find(count) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(showedSome) << "the count moves while the work runs";
+    EXPECT_TRUE(drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10"))
+        << drawn[drawn.size() - 2];
 }
 
 TEST(ProgressBar, NothingForWorkShorterThanTheDelay) {
