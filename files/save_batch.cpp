@@ -47,11 +47,11 @@ int renameNoReplaceAt(int directory, const char* from, const char* to) {
 class Batch {
   public:
     Batch(int directory, std::span<const BatchFile> files, Existing existing,
-          std::atomic<std::size_t>* written)
+          std::atomic<std::size_t>* steps)
         : directory_(directory),
           files_(files),
           existing_(existing),
-          written_(written),
+          steps_(steps),
           old_(files.size()) {}
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -65,6 +65,12 @@ class Batch {
         }
     }
 
+    void count() {
+        if (steps_ != nullptr) {
+            steps_->fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
     BatchResult run() {
         if (BatchResult checked = check(); !checked.ok()) {
             return checked;
@@ -74,9 +80,7 @@ class Batch {
             if (FileResult staged = stage(i); !staged.ok()) {
                 return {staged, i, 0};
             }
-            if (written_ != nullptr) {
-                written_->store(i + 1, std::memory_order_relaxed);
-            }
+            count();
         }
         if (syncfs(directory_) != 0) {
             return {failed(FileStep::Sync, errno), BatchResult::NO_FILE, 0};
@@ -86,6 +90,7 @@ class Batch {
                 const int error = errno;
                 return {failed(FileStep::Rename, error), i, takeBackRenamed(i)};
             }
+            count();
         }
         if (fsync(directory_) != 0) {
             return {failed(FileStep::DirectorySync, errno), BatchResult::NO_FILE, files_.size()};
@@ -225,7 +230,7 @@ class Batch {
     int directory_;
     std::span<const BatchFile> files_;
     Existing existing_;
-    std::atomic<std::size_t>* written_;
+    std::atomic<std::size_t>* steps_;
     std::vector<std::optional<struct stat>> old_;  // the regular files replaced
     std::vector<std::string> temporary_;           // emptied once renamed
 };
@@ -233,7 +238,7 @@ class Batch {
 }  // namespace
 
 BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> files,
-                      Existing existing, std::atomic<std::size_t>* written) {
+                      Existing existing, std::atomic<std::size_t>* steps) {
     detail::ignoreWriteSignals();
     if (directory.find('\0') != std::string::npos) {
         return {failed(FileStep::Open, EINVAL), BatchResult::NO_FILE, 0};
@@ -242,7 +247,7 @@ BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> f
     if (!fd.valid()) {
         return {failed(FileStep::Open, errno), BatchResult::NO_FILE, 0};
     }
-    BatchResult result = Batch(fd.get(), files, existing, written).run();
+    BatchResult result = Batch(fd.get(), files, existing, steps).run();
     if (fd.close() != 0 && result.ok()) {
         return {failed(FileStep::Close, errno), BatchResult::NO_FILE, files.size()};
     }

@@ -56,9 +56,10 @@ struct BatchResult {
 // far are removed again, since their names were new; with Existing::Replace they stay, whole
 // and flushed, and `renamed` tells how many there are. Either way no temporary file is left.
 //
-// `written`, when given, counts the files written so far (step 2), for a progress display
-// on another thread.
+// `steps`, when given, counts the work done so far, for a progress display on another
+// thread: one step when a file is written (step 2) and one when it takes its name (step 4),
+// so a batch ends at twice its number of files.
 BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> files,
-                      Existing existing, std::atomic<std::size_t>* written = nullptr);
+                      Existing existing, std::atomic<std::size_t>* steps = nullptr);
 
 }  // namespace kx7::files

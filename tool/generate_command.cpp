@@ -190,9 +190,11 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     }
     std::string failure;
     {
-        std::atomic<std::size_t> written{0};
+        // Each file counts twice, once written and once under its name.
+        std::atomic<std::size_t> steps{0};
         ProgressBar bar(files.size(), start);
-        bar.run([&] { failure = writeBatch(outputDirectory, files, force, &written); }, &written);
+        bar.run([&] { failure = writeBatch(outputDirectory, files, force, &steps); },
+                [&] { return steps.load(std::memory_order_relaxed) / 2; });
     }
     if (!failure.empty()) {
         reportError(failure);

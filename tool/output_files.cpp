@@ -84,14 +84,14 @@ std::string writeFile(const std::string& path, std::string_view bytes, bool repl
 }
 
 std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace, std::atomic<std::size_t>* written) {
+                       bool replace, std::atomic<std::size_t>* steps) {
     std::vector<files::BatchFile> batch;
     batch.reserve(files.size());
     for (const OutputFile& file : files) {
         batch.push_back({file.name, file.bytes});
     }
     const files::BatchResult result = files::saveBatch(
-        directory, batch, replace ? files::Existing::Replace : files::Existing::Keep, written);
+        directory, batch, replace ? files::Existing::Replace : files::Existing::Keep, steps);
     if (result.ok()) {
         return {};
     }

@@ -23,9 +23,9 @@ struct OutputFile {
 
 // Every file or none: nothing is under a file's name until every file is written and on the
 // disk (one sync for the batch). Without replace, a name that exists fails the batch.
-// written, when given, counts the files written so far.
+// steps, when given, counts the work done as the file layer's batch does: twice a file.
 std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace, std::atomic<std::size_t>* written = nullptr);
+                       bool replace, std::atomic<std::size_t>* steps = nullptr);
 
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);

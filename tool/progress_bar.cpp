@@ -70,7 +70,7 @@ void ProgressBar::draw(const std::string& line, Clock::time_point now) {
     shown_ = true;
 }
 
-void ProgressBar::run(const std::function<void()>& work, const std::atomic<std::size_t>* done) {
+void ProgressBar::run(const std::function<void()>& work, const std::function<std::size_t()>& done) {
     if (!draw_) {
         work();
         return;
@@ -83,9 +83,7 @@ void ProgressBar::run(const std::function<void()>& work, const std::atomic<std::
         while (!finishedSignal.wait_for(lock, REDRAW, [&] { return finished; })) {
             const Clock::time_point now = Clock::now();
             const double seconds = secondsSince(start_, now);
-            draw(done != nullptr ? doneLine(done->load(std::memory_order_relaxed), total_, seconds)
-                                 : waitingLine(total_, seconds),
-                 now);
+            draw(done ? doneLine(done(), total_, seconds) : waitingLine(total_, seconds), now);
         }
     });
     work();

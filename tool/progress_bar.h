@@ -3,7 +3,6 @@
 // A progress bar on standard error for long batches: drawn only when standard error is a
 // terminal, and only once the batch has taken longer than a delay (about a second).
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -29,9 +28,10 @@ class ProgressBar {
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // Runs work while a second thread redraws the bar from done, which work counts up (or,
-    // without it, with the time taken so far); then draws the bar full, with the rate.
-    void run(const std::function<void()>& work, const std::atomic<std::size_t>* done = nullptr);
+    // Runs work while a second thread redraws the bar with the files done so far, as done
+    // tells them (or, without it, with the time taken so far); then draws the bar full, with
+    // the rate.
+    void run(const std::function<void()>& work, const std::function<std::size_t()>& done = {});
 
     // "[#####                         ] 500 of 3000 files, 250 files/s", 30 characters wide.
     static std::string doneLine(std::size_t done, std::size_t total, double seconds);

@@ -59,7 +59,7 @@ TEST(ProgressBar, ShowsTheFilesCountedSoFar) {
                     done = i;
                 }
             },
-            &done);
+            [&] { return done.load(); });
     }
     ASSERT_GE(drawn.size(), 4u);
     EXPECT_TRUE(drawn[0].starts_with("\r[")) << drawn[0];
