@@ -14,7 +14,7 @@ namespace {
 
 enum Column { FILE_COLUMN, PRODUCT, COMPONENTS, DIRECTORY, UPDATE_CONFIG, BACKUP, COLUMN_COUNT };
 
-struct ColumnSpec {
+struct ColumnRow {
     Column column;
     const char* name;
     bool required;
@@ -22,7 +22,7 @@ struct ColumnSpec {
 
 // clang-format off
 //  column          name             required
-constexpr std::array<ColumnSpec, COLUMN_COUNT> COLUMNS{{
+constexpr std::array<ColumnRow, COLUMN_COUNT> COLUMNS{{
     {FILE_COLUMN,   "file",          true},
     {PRODUCT,       "product",       true},
     {COMPONENTS,    "components",    false},
@@ -61,8 +61,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string columnNames() {
     std::string out;
-    for (const ColumnSpec& spec : COLUMNS) {
-        out.append(out.empty() ? "" : ", ").append(spec.name);
+    for (const ColumnRow& known : COLUMNS) {
+        out.append(out.empty() ? "" : ", ").append(known.name);
     }
     return out;
 }
@@ -74,22 +74,22 @@ ColumnPlaces readHeader(const CsvRecord& header, std::vector<BatchProblem>& prob
     ColumnPlaces places;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string_view name = trimmed(header.fields[i]);
-        const auto spec = std::find_if(COLUMNS.begin(), COLUMNS.end(), [&](const ColumnSpec& s) {
+        const auto known = std::find_if(COLUMNS.begin(), COLUMNS.end(), [&](const ColumnRow& s) {
             return equalsIgnoringCase(name, s.name);
         });
-        if (spec == COLUMNS.end()) {
+        if (known == COLUMNS.end()) {
             problems.push_back({header.line, "unknown column " + inQuotes(header.fields[i]) +
                                                  "; the columns are " + columnNames()});
-        } else if (places[spec->column]) {
-            problems.push_back({header.line, std::string("column ") + spec->name +
+        } else if (places[known->column]) {
+            problems.push_back({header.line, std::string("column ") + known->name +
                                                  " is named twice; name each column once"});
         } else {
-            places[spec->column] = i;
+            places[known->column] = i;
         }
     }
-    for (const ColumnSpec& spec : COLUMNS) {
-        if (spec.required && !places[spec.column]) {
-            problems.push_back({header.line, std::string("the header names no ") + spec.name +
+    for (const ColumnRow& known : COLUMNS) {
+        if (known.required && !places[known.column]) {
+            problems.push_back({header.line, std::string("the header names no ") + known.name +
                                                  " column; file and product are required, "
                                                  "and the columns are " +
                                                  columnNames()});

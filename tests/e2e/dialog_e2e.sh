@@ -20,25 +20,8 @@ readonly WAIT=15
 
 FAILURE_SHOT="$shots/${prefix}failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
-source "$(dirname "$0")/window_frames.sh"
+source "$(dirname "$0")/windows.sh"
 
-# The visible windows titled like the regular expression, the program's dialog left out.
-windows_titled() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${dialog:-none}" || true
-}
-some_window_titled() { [ -n "$(windows_titled "$1")" ]; }
-no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
-
-# Waits for a new window titled like the regular expression and gives it the focus.
-await_window() {
-    wait_for "a window titled $1" some_window_titled "$1"
-    local id
-    id=$(windows_titled "$1" | head -n 1)
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
-    echo "$id"
-}
-
-key() { xdotool key --delay 60 "$@"; }
 type_text() { xdotool type --delay 40 -- "$1"; }
 same_bytes() { cmp -s "$1" "$2"; }
 

@@ -19,18 +19,7 @@ readonly WAIT=20
 
 FAILURE_SHOT="$shots/${prefix}failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
-source "$(dirname "$0")/window_frames.sh"
-
-windows_titled() {
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${dialog:-none}" || true
-}
-some_window_titled() { [ -n "$(windows_titled "$1")" ]; }
-no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
-await_window() {
-    wait_for "a window titled $1" some_window_titled "$1"
-    windows_titled "$1" | head -n 1
-}
-key() { xdotool key --delay 60 "$@"; }
+source "$(dirname "$0")/windows.sh"
 
 mkdir -p "$work/home" "$work/config"
 start_x_session 640x480

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/file_result.h"
+#include "tests/support/file_contents.h"
 
 namespace kx7::files {
 
@@ -21,10 +22,11 @@ std::ostream& operator<<(std::ostream& out, const FileResult& result);
 
 namespace test {
 
-std::string contentOf(const std::string& path);
-void writeFile(const std::string& path, const std::string& content, mode_t mode);
+using kx7::test::contentOf;
+using kx7::test::modeOf;
+using kx7::test::writeFile;
+
 struct stat statusOf(const std::string& path);  // the name itself, links not followed
-mode_t modeOf(const std::string& path);         // permission bits, links followed
 // A response-file-like text of `lines` CR LF lines, each starting with `mark`.
 std::string textOf(char mark, int lines);
 

@@ -28,22 +28,6 @@ std::string writtenForChosenProduct() {
         {3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++"}, false, false}, "or");
 }
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::string& path, const std::string& content, mode_t mode) {
-    std::ofstream(path, std::ios::binary) << content;
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
 std::string makeTemporaryDirectory() {
     std::string pattern = "/tmp/kx7sXXXXXX";
     EXPECT_NE(mkdtemp(pattern.data()), nullptr);

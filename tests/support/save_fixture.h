@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/save_command.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/fake_window_system.h"
 
 namespace kx7::test {
@@ -24,9 +25,6 @@ void chooseProduct(FakeWindowSystem& window);
 // What a save of that choice writes.
 std::string writtenForChosenProduct();
 
-std::string contentOf(const std::string& path);
-void writeFile(const std::string& path, const std::string& content, mode_t mode);
-mode_t modeOf(const std::string& path);
 // A new directory with a short name, so that message 513 holds the whole path.
 std::string makeTemporaryDirectory();
 

@@ -1,4 +1,24 @@
-# Sourced by the real-window tests: where the window manager's frame of a window lies.
+# Sourced by the real-window tests: finding windows by their title, typing keys, and where
+# the window manager's frame of a window lies. The test sets `dialog` to the program's dialog
+# once it has found it.
+
+# The visible windows titled like the regular expression, the program's dialog left out.
+windows_titled() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${dialog:-none}" || true
+}
+some_window_titled() { [ -n "$(windows_titled "$1")" ]; }
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
+
+# Waits for a new window titled like the regular expression and gives it the focus.
+await_window() {
+    wait_for "a window titled $1" some_window_titled "$1"
+    local id
+    id=$(windows_titled "$1" | head -n 1)
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    echo "$id"
+}
+
+key() { xdotool key --delay 60 "$@"; }
 
 # The frame of window $1 on the screen: x y width height (the window and the frame extents
 # that the window manager reports for it).
