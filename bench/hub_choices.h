@@ -16,8 +16,8 @@ inline ResponseChoices hubWithEverything() {
     auto text = [](std::uint32_t id) {
         return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER);
     };
-    ResponseChoices choices{HUB_ROW, text(ProductTable[HUB_ROW].displayStringId), "C:\\PENTAK",
-                            {}, true, false};
+    ResponseChoices choices{
+        HUB_ROW, text(ProductTable[HUB_ROW].displayStringId), "C:\\PENTAK", {}, true, false};
     for (const ComponentEntry& c : ComponentTable) {
         if (c.bit & ProductTable[HUB_ROW].componentMask) {
             choices.components.push_back(text(c.stringId));

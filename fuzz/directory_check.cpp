@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "response/dbcs.h"
 #include "dialog/directory_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "resources/kx7resp.h"
+#include "response/dbcs.h"
 #include "tests/support/fake_window_system.h"
 
 namespace {

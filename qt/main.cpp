@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "dialog/startup.h"
 #include "dialog/display_check.h"
+#include "dialog/startup.h"
 #include "qt/qt_platform.h"
 
 // The command line is not read: arguments change nothing.

@@ -313,9 +313,8 @@ QPushButton* QtDialogWindow::makePushButton(const DialogItem& item) {
     if (item.style & BS_HELP) {
         connect(button, &QPushButton::clicked, this, [this] { dispatch(Help{focusedControl()}); });
     } else {
-        connect(button, &QPushButton::clicked, this, [this, id = item.id] {
-            dispatch(Command{id});
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, id = item.id] { dispatch(Command{id}); });
     }
     return button;
 }

@@ -5,8 +5,8 @@
 
 #include <clocale>
 
-#include "response/dbcs.h"
 #include "resources/help_tables.h"
+#include "response/dbcs.h"
 
 namespace kx7 {
 

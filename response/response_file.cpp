@@ -106,8 +106,7 @@ std::string_view directoryValue(std::string_view directory) {
     return directory;
 }
 
-void appendResponseFile(std::string& out, const ResponseChoices& choices,
-                        std::string_view orWord) {
+void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord) {
     thread_local ParameterBlocks parameterBlocks;
 
     out.append("* ");
@@ -117,9 +116,9 @@ void appendResponseFile(std::string& out, const ResponseChoices& choices,
         appendKeywordLine(out, "FILE", directoryValue(choices.directory));
     }
     const ProductEntry& product = productRow(choices.productRow);
-    appendKeywordLine(out, "COMP",
-                      loadText(stringTable(), static_cast<ResourceId>(product.componentIdStringId),
-                               TEXT_BUFFER));
+    appendKeywordLine(
+        out, "COMP",
+        loadText(stringTable(), static_cast<ResourceId>(product.componentIdStringId), TEXT_BUFFER));
     for (const std::string& component : choices.components) {
         appendKeywordLine(out, "COMP", component);
     }

@@ -32,8 +32,7 @@ struct ResponseChoices {
 std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord);
 
 // The same bytes, appended to out.
-void appendResponseFile(std::string& out, const ResponseChoices& choices,
-                        std::string_view orWord);
+void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord);
 
 // The value of the FILE line for a directory text: one final backslash dropped, then the
 // leading blanks; trailing blanks stay. The final character is found under the lead-byte

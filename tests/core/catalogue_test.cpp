@@ -22,6 +22,7 @@ struct PublishedRow {
     const char* description;
 };
 
+// clang-format off
 const PublishedRow PUBLISHED[] = {
     {"VEXO_NODENAME",     0x7,     "char(64)"},
     {"VEXO_OWNER",        0x7,     "char(64)"},
@@ -101,8 +102,11 @@ const PublishedRow PUBLISHED[] = {
     {"PWQSQLRTYPE",       0x7F,    "CS, RR, or UR"},
     {"PWQSQLUTYPE",       0x7F,    "EXCLUSIVE or SHARE"},
 };
+// clang-format on
 
-std::string text(std::uint32_t id) { return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER); }
+std::string text(std::uint32_t id) {
+    return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER);
+}
 
 std::vector<std::string> catalogueLines(std::uint32_t productBit, std::string_view orWord) {
     std::vector<std::string> lines;
@@ -129,7 +133,8 @@ TEST(ParameterCatalogue, EachProductGetsThePublishedRowsInCatalogueOrder) {
         std::uint32_t bit;
         std::size_t rows;
     };
-    for (Case c : {Case{0x1, 76}, {0x2, 59}, {0x4, 57}, {0x8, 33}, {0x10, 22}, {0x20, 22}, {0x40, 22}}) {
+    for (Case c :
+         {Case{0x1, 76}, {0x2, 59}, {0x4, 57}, {0x8, 33}, {0x10, 22}, {0x20, 22}, {0x40, 22}}) {
         SCOPED_TRACE(c.bit);
         auto expected = publishedLines(c.bit);
         EXPECT_EQ(expected.size(), c.rows);
@@ -211,19 +216,24 @@ TEST(ProductCatalogue, ComponentsOfferedPerProduct) {
         std::vector<std::string> components;
     };
     const std::vector<Case> cases = {
-        {"++HubProd++", {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++", "++GuideComp++",
-                         "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
-        {"++LoneProd++", {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++", "++GuideComp++"}},
+        {"++HubProd++",
+         {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++", "++GuideComp++",
+          "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
+        {"++LoneProd++",
+         {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++", "++GuideComp++"}},
         {"++KitProd++", {"++ToolboxComp++", "++LensComp++", "++GuideComp++"}},
         {"++ConsoleProd++", {"++LensComp++", "++GuideComp++"}},
-        {"++GateLoneProd++", {"++ToolboxComp++", "++LensComp++", "++DeskComp++", "++GuideComp++",
-                              "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
-        {"++GateFleetProd++", {"++ToolboxComp++", "++LensComp++", "++DeskComp++", "++RelayComp++", "++GuideComp++",
-                               "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
+        {"++GateLoneProd++",
+         {"++ToolboxComp++", "++LensComp++", "++DeskComp++", "++GuideComp++", "++CodeSetAComp++",
+          "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
+        {"++GateFleetProd++",
+         {"++ToolboxComp++", "++LensComp++", "++DeskComp++", "++RelayComp++", "++GuideComp++",
+          "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"}},
         {"++ReachProd++", {"++LensComp++", "++GuideComp++"}},
     };
     std::size_t row = 0;
-    for (const ProductEntry* product = ProductTable.data(); product->displayStringId; ++product, ++row) {
+    for (const ProductEntry* product = ProductTable.data(); product->displayStringId;
+         ++product, ++row) {
         ASSERT_LT(row, cases.size());
         EXPECT_EQ(text(product->displayStringId), cases[row].product);
         std::vector<std::string> offered;
@@ -240,7 +250,7 @@ TEST(ProductCatalogue, ComponentsOfferedPerProduct) {
 
 TEST(ProductCatalogue, ProductBitsAndComponentIdentifiersByRow) {
     const std::uint32_t bits[] = {0x01, 0x02, 0x10, 0x40, 0x08, 0x04, 0x20};
-    const char* ids[] = {"++HubComp++", "++LoneComp++", "++KitComp++", "++ConsoleComp++",
+    const char* ids[] = {"++HubComp++",      "++LoneComp++",      "++KitComp++",  "++ConsoleComp++",
                          "++GateLoneComp++", "++GateFleetComp++", "++ReachComp++"};
     for (int row = 0; row < PRODUCT_COUNT; ++row) {
         EXPECT_EQ(ProductTable[row].bit, bits[row]);

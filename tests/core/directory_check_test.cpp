@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "response/dbcs.h"
 #include "dialog/directory_check.h"
+#include "response/dbcs.h"
 #include "tests/support/call_sequence.h"
 
 namespace kx7 {

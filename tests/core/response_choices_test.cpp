@@ -27,8 +27,8 @@ TEST(ReadResponseChoices, ReadsEachControlOnceInTheWritersOrder) {
     const std::optional<ResponseChoices> choices = readResponseChoices(fake);
 
     ASSERT_TRUE(choices.has_value());
-    EXPECT_EQ(*choices, (ResponseChoices{3, "++ConsoleProd++", "C:\\PENTAK", {"++GuideComp++"},
-                                         true, false}));
+    EXPECT_EQ(*choices, (ResponseChoices{
+                            3, "++ConsoleProd++", "C:\\PENTAK", {"++GuideComp++"}, true, false}));
     // clang-format off
     // The list is sorted, so "++ConsoleProd++" (row 3) is item 0.
     EXPECT_TRUE(sameCalls({

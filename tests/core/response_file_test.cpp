@@ -36,14 +36,14 @@ TEST(ComposeResponseFile, GivesTheGoldenFilesByteForByte) {
     ASSERT_EQ(console.size(), 914u);
     EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), console);
 
-    const ResponseChoices hub{0,
-                              "++HubProd++",
-                              "C:\\PENTAK",
-                              {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++",
-                               "++GuideComp++", "++CodeSetAComp++", "++CodeSetBComp++",
-                               "++CodeSetCComp++", "++CodeSetDComp++"},
-                              true,
-                              false};
+    const ResponseChoices hub{
+        0,
+        "++HubProd++",
+        "C:\\PENTAK",
+        {"++ToolboxComp++", "++GaugeComp++", "++LensComp++", "++DeskComp++", "++GuideComp++",
+         "++CodeSetAComp++", "++CodeSetBComp++", "++CodeSetCComp++", "++CodeSetDComp++"},
+        true,
+        false};
     const std::string everything = golden("hub-everything.rsp");
     ASSERT_EQ(lines(everything).size(), 93u);
     EXPECT_EQ(composeResponseFile(hub, "or"), everything);
@@ -109,9 +109,9 @@ TEST(ComposeResponseFile, KeywordLinesFollowTheChoices) {
         SCOPED_TRACE(row.name);
         const std::vector<std::string> written = lines(composeResponseFile(row.choices, "or"));
         ASSERT_GE(written.size(), row.keywordLines.size());
-        EXPECT_EQ(std::vector<std::string>(written.begin(),
-                                           written.begin() +
-                                               static_cast<std::ptrdiff_t>(row.keywordLines.size())),
+        EXPECT_EQ(std::vector<std::string>(
+                      written.begin(),
+                      written.begin() + static_cast<std::ptrdiff_t>(row.keywordLines.size())),
                   row.keywordLines);
         for (std::size_t i = row.keywordLines.size(); i < written.size(); ++i) {
             EXPECT_EQ(written[i].substr(0, 1), "*") << "parameter lines are comments";
@@ -140,11 +140,11 @@ TEST(ComposeResponseFile, DirectoryValue) {
     };
     // clang-format on
     for (const Row& row : rows) {
-        const std::vector<std::string> written =
-            lines(composeResponseFile({3, "++ConsoleProd++", row.directory, {}, true, false}, "or"));
+        const std::vector<std::string> written = lines(
+            composeResponseFile({3, "++ConsoleProd++", row.directory, {}, true, false}, "or"));
         ASSERT_GT(written.size(), 3u);
-        EXPECT_EQ(written[2], row.fileLine.empty() ? "COMP              = ++ConsoleComp++"
-                                                   : row.fileLine)
+        EXPECT_EQ(written[2],
+                  row.fileLine.empty() ? "COMP              = ++ConsoleComp++" : row.fileLine)
             << row.directory;
     }
 }
@@ -178,8 +178,8 @@ TEST(ComposeResponseFile, FinalBackslashIsAWholeCharacter) {
 // Every "\n" reaches the file as CR LF, as a stream in text mode writes it; the word for
 // alternatives stands where "or" stands.
 TEST(ComposeResponseFile, LineBreaksInTextsAndTheOrWord) {
-    const std::string bytes = composeResponseFile(
-        {3, "A\nB", "C:\\X\nY", {"++LensComp++"}, true, false}, "oder");
+    const std::string bytes =
+        composeResponseFile({3, "A\nB", "C:\\X\nY", {"++LensComp++"}, true, false}, "oder");
     EXPECT_TRUE(bytes.starts_with("* A\r\nB\r\n\r\nFILE              = C:\\X\r\nY\r\n"));
     EXPECT_NE(bytes.find("*DIR_CACHE         = YES oder NO\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find(" or "), std::string::npos);

@@ -76,8 +76,8 @@ TEST(Startup, SetsUpRunsTheDialogAndTearsDownInReverse) {
     EXPECT_TRUE(platform.switchEntry.visible);
     EXPECT_EQ(platform.switchEntry.title, "");
     // The modal loop ended through the default procedure's close.
-    EXPECT_TRUE(sameCalls({{Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"}},
-                          {fake.calls.back()}));
+    EXPECT_TRUE(
+        sameCalls({{Via::Call, DLG_RESPONSE, "WinDefDlgProc", "WM_CLOSE"}}, {fake.calls.back()}));
     EXPECT_TRUE(fake.ended());
 }
 

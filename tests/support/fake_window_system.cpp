@@ -203,7 +203,9 @@ void FakeWindowSystem::selectInCombo(ControlId id, int index, bool select) {
     dispatch(ControlNotify{id, CBN_LBSELECT});
 }
 
-bool FakeWindowSystem::isList(ControlId id) const { return id == CB_PRODUCT || id == LB_COMPONENTS; }
+bool FakeWindowSystem::isList(ControlId id) const {
+    return id == CB_PRODUCT || id == LB_COMPONENTS;
+}
 
 void FakeWindowSystem::userSelect(ControlId id, int index) {
     if (id == CB_PRODUCT) {
@@ -322,7 +324,8 @@ int FakeWindowSystem::insertItem(ControlId id, int position, const std::string& 
 }
 
 bool FakeWindowSystem::setItemHandle(ControlId id, int index, std::uint32_t handle) {
-    record(Via::Send, id, "LM_SETITEMHANDLE", join({std::to_string(index), std::to_string(handle)}));
+    record(Via::Send, id, "LM_SETITEMHANDLE",
+           join({std::to_string(index), std::to_string(handle)}));
     auto& items = controls_.at(id).items;
     if (index < 0 || index >= static_cast<int>(items.size())) {
         return false;
@@ -349,10 +352,11 @@ int FakeWindowSystem::querySelection(ControlId id, int after) {
 }
 
 std::string FakeWindowSystem::queryItemText(ControlId id, int index, std::size_t bufferSize) {
-    record(Via::Send, id, "LM_QUERYITEMTEXT", join({std::to_string(index), std::to_string(bufferSize)}));
+    record(Via::Send, id, "LM_QUERYITEMTEXT",
+           join({std::to_string(index), std::to_string(bufferSize)}));
     auto& items = controls_.at(id).items;
     return index >= 0 && index < static_cast<int>(items.size()) ? cut(items[index].text, bufferSize)
-                                                                 : std::string();
+                                                                : std::string();
 }
 
 void FakeWindowSystem::deleteAll(ControlId id) {
@@ -377,7 +381,8 @@ void FakeWindowSystem::setFocus(ControlId id) {
 
 void FakeWindowSystem::post(ControlId id, const ControlMessage& message) {
     if (auto* select = std::get_if<SelectItem>(&message)) {
-        record(Via::Post, id, "LM_SELECTITEM", join({std::to_string(select->index), select->select ? "1" : "0"}));
+        record(Via::Post, id, "LM_SELECTITEM",
+               join({std::to_string(select->index), select->select ? "1" : "0"}));
     } else if (auto* limit = std::get_if<SetTextLimit>(&message)) {
         record(Via::Post, id, "EM_SETTEXTLIMIT", std::to_string(limit->limit));
     } else if (auto* check = std::get_if<SetCheck>(&message)) {

@@ -27,7 +27,7 @@ enum class Via {
 };
 
 // Marks of an expected call.
-inline constexpr unsigned ANY_ARGS = 1;  // matches whatever the arguments
+inline constexpr unsigned ANY_ARGS = 1;       // matches whatever the arguments
 inline constexpr unsigned OPTIONAL_CALL = 2;  // may be missing from the actual sequence
 
 struct Call {
@@ -59,7 +59,7 @@ struct ShownBox {
 };
 
 class FakeWindowSystem : public Desktop, public DialogWindow {
-public:
+  public:
     struct Item {
         std::string text;
         std::uint32_t handle = 0;
@@ -140,7 +140,7 @@ public:
     // Runs work at once, on this thread.
     void runAside(const std::function<void()>& work) override;
 
-private:
+  private:
     void record(Via via, std::uint16_t target, std::string what, std::string args = {});
     void dispatch(const DialogMessage& message);
     void selectInCombo(ControlId control, int index, bool select);

@@ -24,8 +24,8 @@ void chooseProduct(FakeWindowSystem& window) {
 
 std::string writtenForChosenProduct() {
     // The fake's check boxes start unchecked.
-    return composeResponseFile(
-        {3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++"}, false, false}, "or");
+    return composeResponseFile({3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++"}, false, false},
+                               "or");
 }
 
 std::string makeTemporaryDirectory() {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dialog/save_command.h"
-#include "tests/support/file_contents.h"
 #include "tests/support/fake_window_system.h"
+#include "tests/support/file_contents.h"
 
 namespace kx7::test {
 
