@@ -31,7 +31,9 @@ if [ "${KX7_SANITIZE:-1}" != 0 ]; then
         cd build-asan
         export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2:log_path=$reports/asan"
         export LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0"
-        export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+        # The symbolizer of the clang that built it, wherever its version keeps it.
+        ASAN_SYMBOLIZER_PATH=$(clang++ -print-prog-name=llvm-symbolizer)
+        export ASAN_SYMBOLIZER_PATH
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
         ctest --output-on-failure --timeout 300
     ) || status=$?
