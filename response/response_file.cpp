@@ -8,20 +8,10 @@
 #include "catalogue/products.h"
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
+#include "response/response_format.h"
 
 namespace kx7 {
 namespace {
-
-// Keywords are padded to this width, so the "=" of every keyword line stands in column 19.
-constexpr std::size_t KEYWORD_WIDTH = 18;
-constexpr std::string_view LINE_END = "\r\n";
-
-void appendPadded(std::string& out, std::string_view keyword) {
-    out.append(keyword);
-    if (keyword.size() < KEYWORD_WIDTH) {
-        out.append(KEYWORD_WIDTH - keyword.size(), ' ');
-    }
-}
 
 // A text from the user or the resources, with each "\n" written as CR LF.
 void appendText(std::string& out, std::string_view text) {
@@ -36,9 +26,8 @@ void appendText(std::string& out, std::string_view text) {
     }
 }
 
-void appendKeywordLine(std::string& out, std::string_view keyword, std::string_view value) {
-    appendPadded(out, keyword);
-    out.append("= ");
+void appendKeywordLine(std::string& out, Keyword keyword, std::string_view value) {
+    appendNamed(out, keywordRow(keyword).name);
     appendText(out, value);
     out.append(LINE_END);
 }
@@ -75,9 +64,8 @@ class ParameterBlocks {
             if (!appliesToProduct(row, productBit)) {
                 continue;
             }
-            line.assign("*");
-            appendPadded(line, row.name);
-            line.append("= ");
+            line.assign(1, COMMENT_MARK);
+            appendNamed(line, row.name);
             appendRangeDescription(line, row, orWord);
             appendText(out, line);
         }
@@ -109,22 +97,25 @@ std::string_view directoryValue(std::string_view directory) {
 void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord) {
     thread_local ParameterBlocks parameterBlocks;
 
-    out.append("* ");
+    out.push_back(COMMENT_MARK);
+    out.push_back(' ');
     appendText(out, choices.productText);
     out.append(LINE_END).append(LINE_END);
     if (!choices.directory.empty()) {
-        appendKeywordLine(out, "FILE", directoryValue(choices.directory));
+        appendKeywordLine(out, Keyword::File, directoryValue(choices.directory));
     }
     const ProductEntry& product = productRow(choices.productRow);
     appendKeywordLine(
-        out, "COMP",
+        out, Keyword::Comp,
         loadText(stringTable(), static_cast<ResourceId>(product.componentIdStringId), TEXT_BUFFER));
     for (const std::string& component : choices.components) {
-        appendKeywordLine(out, "COMP", component);
+        appendKeywordLine(out, Keyword::Comp, component);
     }
-    appendKeywordLine(out, "OVERWRITE", "YES");
-    appendKeywordLine(out, "CFGUPDATE", choices.updateConfig ? "AUTO" : "MANUAL");
-    appendKeywordLine(out, "SAVEBACKUP", choices.saveBackup ? "YES" : "NO");
+    appendKeywordLine(out, Keyword::Overwrite, keywordValue(Keyword::Overwrite, true));
+    appendKeywordLine(out, Keyword::CfgUpdate,
+                      keywordValue(Keyword::CfgUpdate, choices.updateConfig));
+    appendKeywordLine(out, Keyword::SaveBackup,
+                      keywordValue(Keyword::SaveBackup, choices.saveBackup));
     out.append(LINE_END);
     out.append(parameterBlocks.of(choices.productRow, orWord));
 }

@@ -5,6 +5,7 @@
 
 #include "catalogue/parameters.h"
 #include "resources/text_resources.h"
+#include "response/response_format.h"
 #include "tool/catalogue_names.h"
 #include "tool/message_text.h"
 #include "tool/output_files.h"
@@ -81,10 +82,9 @@ std::string listParameters(std::uint32_t productRow, ListFormat format) {
             continue;
         }
         if (format == ListFormat::Text) {
-            // As on the parameter's line of the response file, without the asterisk.
-            std::string name = row.name;
-            name.resize(std::max<std::size_t>(name.size(), 18), ' ');
-            out.append(name).append("= ").append(description(row, orWord)).append("\n");
+            // As on the parameter's line of the response file, without the comment mark.
+            appendNamed(out, row.name);
+            out.append(description(row, orWord)).append("\n");
         } else {
             parameters.push_back({{"name", row.name}, {"description", description(row, orWord)}});
         }

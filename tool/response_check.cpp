@@ -12,28 +12,10 @@
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
 #include "response/directory_rule.h"
+#include "response/response_format.h"
 
 namespace kx7 {
 namespace {
-
-enum class Keyword : std::uint8_t { File, Comp, Overwrite, CfgUpdate, SaveBackup };
-
-struct KeywordRow {
-    Keyword keyword;
-    std::string_view name;
-    std::array<std::string_view, 2> values;  // the two it takes; none for FILE and COMP
-};
-
-// clang-format off
-//  keyword              name          values
-constexpr std::array<KeywordRow, 5> KEYWORDS{{
-    {Keyword::File,       "FILE",       {}},
-    {Keyword::Comp,       "COMP",       {}},
-    {Keyword::Overwrite,  "OVERWRITE",  {"YES", "NO"}},
-    {Keyword::CfgUpdate,  "CFGUPDATE",  {"AUTO", "MANUAL"}},
-    {Keyword::SaveBackup, "SAVEBACKUP", {"YES", "NO"}},
-}};
-// clang-format on
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
