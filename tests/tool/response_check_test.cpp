@@ -7,6 +7,7 @@
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
 #include "response/directory_rule.h"
+#include "response/response_document.h"
 #include "response/response_file.h"
 #include "tool/response_check.h"
 
@@ -56,6 +57,7 @@ struct Case {
 void expectFindings(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(writeResponseDocument(readResponseDocument(c.bytes)), c.bytes);
         const auto found = checkResponseFile(c.bytes, "test.rsp", c.mode);
         EXPECT_EQ(found.size(), c.expected.size());
         for (std::size_t i = 0; i < std::max(found.size(), c.expected.size()); ++i) {
