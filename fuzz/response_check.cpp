@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "check/response_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "response/dbcs.h"
-#include "tool/response_check.h"
 
 namespace {
 

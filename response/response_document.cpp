@@ -11,7 +11,6 @@ namespace kx7 {
 namespace {
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
-static_assert(PARAMETER_ROWS <= 255 && KEYWORDS.size() <= 255, "an index fits NameMatch");
 
 char upperCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -20,7 +19,7 @@ char upperCase(char c) {
 struct IndexedName {
     std::string_view name;
     NameKind kind;
-    std::uint8_t index;
+    std::uint16_t index;
 };
 
 constexpr std::size_t NAME_COUNT = [] {
@@ -36,13 +35,13 @@ constexpr std::array<IndexedName, NAME_COUNT> NAME_INDEX = [] {
     std::array<IndexedName, NAME_COUNT> names{};
     std::size_t at = 0;
     for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
-        names[at++] = {KEYWORDS[i].name, NameKind::Keyword, static_cast<std::uint8_t>(i)};
+        names[at++] = {KEYWORDS[i].name, NameKind::Keyword, static_cast<std::uint16_t>(i)};
     }
     for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
         const ParameterEntry& row = ParameterCatalogue[i];
-        names[at++] = {row.name, NameKind::Parameter, static_cast<std::uint8_t>(i)};
+        names[at++] = {row.name, NameKind::Parameter, static_cast<std::uint16_t>(i)};
         if (row.aliasName != nullptr) {
-            names[at++] = {row.aliasName, NameKind::Alias, static_cast<std::uint8_t>(i)};
+            names[at++] = {row.aliasName, NameKind::Alias, static_cast<std::uint16_t>(i)};
         }
     }
     std::sort(names.begin(), names.end(),
@@ -60,6 +59,15 @@ static_assert(std::adjacent_find(NAME_INDEX.begin(), NAME_INDEX.end(),
                                      return a.name == b.name;
                                  }) == NAME_INDEX.end(),
               "no name is given twice");
+
+// The parameters' names in catalogue order, their lengths known.
+constexpr std::array<std::string_view, PARAMETER_ROWS> PARAMETER_NAMES = [] {
+    std::array<std::string_view, PARAMETER_ROWS> names{};
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        names[i] = ParameterCatalogue[i].name;
+    }
+    return names;
+}();
 
 const IndexedName* findName(std::string_view name) {
     const auto found = std::lower_bound(
@@ -96,8 +104,9 @@ Encoding encodingOf(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) {
         return Encoding::Utf16BigEndian;
     }
+    // A file read as bytes starts with a comment mark or a name, never with a zero byte.
     const std::size_t pairs = std::min<std::size_t>(bytes.size(), 512) / 2;
-    if (pairs < 2) {
+    if (pairs < 2 || (bytes[0] != '\0' && bytes[1] != '\0')) {
         return Encoding::Bytes;
     }
     std::size_t evenZeros = 0;
@@ -162,8 +171,8 @@ class Reader {
     // the last one found is tried first.
     NameMatch match(Span name) {
         const std::string_view text = bytes_.substr(name.offset, name.length);
-        if (nextParameter_ < PARAMETER_ROWS && text == ParameterCatalogue[nextParameter_].name) {
-            return {NameKind::Parameter, static_cast<std::uint8_t>(nextParameter_++), false};
+        if (nextParameter_ < PARAMETER_ROWS && text == PARAMETER_NAMES[nextParameter_]) {
+            return {NameKind::Parameter, false, static_cast<std::uint16_t>(nextParameter_++)};
         }
         NameMatch found = matchName(text);
         if (found.kind == NameKind::Parameter || found.kind == NameKind::Alias) {
@@ -175,8 +184,7 @@ class Reader {
     // name = value between from and end, the "=" at equals.
     void readNamed(DocumentLine& line, std::size_t from, std::size_t equals, std::size_t end) {
         line.name = trimmedSpan(bytes_, from, equals);
-        const std::size_t valueAt = skipBlanks(bytes_, equals + 1, end);
-        line.value = trimmedSpan(bytes_, valueAt, end);
+        line.value = trimmedSpan(bytes_, equals + 1, end);
         line.match = match(line.name);
     }
 
@@ -193,14 +201,13 @@ class Reader {
             equalsAt != nullptr ? at + static_cast<std::size_t>(equalsAt - lineStart) : end;
         if (bytes_[at] == COMMENT_MARK) {
             if (equals != end) {
-                DocumentLine named = line;
-                readNamed(named, at + 1, equals, end);
-                if (named.match.kind == NameKind::Parameter ||
-                    named.match.kind == NameKind::Alias) {
-                    named.kind = LineKind::ParameterComment;
-                    line = named;
+                readNamed(line, at + 1, equals, end);
+                if (line.match.kind == NameKind::Parameter || line.match.kind == NameKind::Alias) {
+                    line.kind = LineKind::ParameterComment;
                     return;
                 }
+                line.name = line.value = {};
+                line.match = {};
             }
             if (first && at == start) {
                 line.kind = LineKind::Header;
@@ -263,7 +270,7 @@ std::string writeResponseDocument(const ResponseDocument& document) {
 
 NameMatch matchName(std::string_view name) {
     if (const IndexedName* exact = findName(name)) {
-        return {exact->kind, exact->index, false};
+        return {exact->kind, false, exact->index};
     }
     char upper[LONGEST_NAME];
     if (name.size() > sizeof upper) {
@@ -271,7 +278,7 @@ NameMatch matchName(std::string_view name) {
     }
     std::transform(name.begin(), name.end(), upper, upperCase);
     if (const IndexedName* found = findName({upper, name.size()})) {
-        return {found->kind, found->index, true};
+        return {found->kind, true, found->index};
     }
     return {};
 }

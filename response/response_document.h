@@ -49,8 +49,8 @@ enum class NameKind : std::uint8_t { None, Keyword, Parameter, Alias };
 // into ParameterCatalogue) by its name or its alias, exactly or in other letters.
 struct NameMatch {
     NameKind kind = NameKind::None;
-    std::uint8_t index = 0;
     bool otherCase = false;
+    std::uint16_t index = 0;
 
     bool operator==(const NameMatch&) const = default;
 };

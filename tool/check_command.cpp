@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "tool/response_check.h"
+#include "check/response_check.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "catalogue/products.h"
+#include "check/response_check.h"
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
 #include "response/directory_rule.h"
 #include "response/response_document.h"
 #include "response/response_file.h"
-#include "tool/response_check.h"
 
 namespace kx7 {
 namespace {

@@ -2,7 +2,8 @@
 
 // Checking a hand-edited response file against the catalogue that wrote it: keyword lines,
 // settings and their values, line ends, and the protection of a file that holds a password.
-// Bytes in, findings out: no file, no terminal, no command line.
+// Bytes in, findings out: no file, no terminal, no command line. The file is read through
+// the reader of response/ (readResponseDocument), as every command that reads one does.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,9 @@
-#include "tool/response_check.h"
+#include "check/response_check.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "catalogue/parameters.h"
@@ -12,6 +11,7 @@
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
 #include "response/directory_rule.h"
+#include "response/response_document.h"
 #include "response/response_format.h"
 
 namespace kx7 {
@@ -21,23 +21,6 @@ constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
 constexpr std::size_t SUGGESTED_NAMES = 200;
-
-// Longer than any keyword or parameter name or alias, so a longer name is none of them.
-constexpr std::size_t LONGEST_NAME = 32;
-static_assert([] {
-    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-        const ParameterEntry& row = ParameterCatalogue[i];
-        if (std::string_view(row.name).size() > LONGEST_NAME ||
-            (row.aliasName != nullptr && std::string_view(row.aliasName).size() > LONGEST_NAME)) {
-            return false;
-        }
-    }
-    return true;
-}());
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 char upperCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -147,59 +130,6 @@ struct Texts {
     }
 };
 
-enum class NameKind : std::uint8_t { Keyword, Parameter, Alias };
-
-struct IndexedName {
-    std::string_view name;
-    NameKind kind;
-    std::size_t index;  // into KEYWORDS or ParameterCatalogue
-};
-
-// Every name a line may start with, sorted for a binary search.
-const std::vector<IndexedName>& nameIndex() {
-    static const std::vector<IndexedName> index = [] {
-        std::vector<IndexedName> names;
-        for (std::size_t i = 0; i < KEYWORDS.size(); ++i) {
-            names.push_back({KEYWORDS[i].name, NameKind::Keyword, i});
-        }
-        for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-            names.push_back({ParameterCatalogue[i].name, NameKind::Parameter, i});
-            if (ParameterCatalogue[i].aliasName != nullptr) {
-                names.push_back({ParameterCatalogue[i].aliasName, NameKind::Alias, i});
-            }
-        }
-        std::sort(names.begin(), names.end(),
-                  [](const IndexedName& a, const IndexedName& b) { return a.name < b.name; });
-        return names;
-    }();
-    return index;
-}
-
-const IndexedName* findName(std::string_view name) {
-    const auto& index = nameIndex();
-    auto found = std::lower_bound(
-        index.begin(), index.end(), name,
-        [](const IndexedName& entry, std::string_view key) { return entry.name < key; });
-    return found != index.end() && found->name == name ? &*found : nullptr;
-}
-
-struct NameMatch {
-    const IndexedName* entry = nullptr;
-    bool otherCase = false;
-};
-
-NameMatch matchName(std::string_view name) {
-    if (const IndexedName* exact = findName(name)) {
-        return {exact, false};
-    }
-    char upper[LONGEST_NAME];
-    if (name.size() > sizeof upper) {
-        return {};
-    }
-    std::transform(name.begin(), name.end(), upper, upperCase);
-    return {findName({upper, name.size()}), true};
-}
-
 // Edit distance with a swap of two neighbours as one edit, ignoring letter case; both texts
 // are at most LONGEST_NAME bytes. Three rows of the table are kept: the swap looks two back.
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -256,38 +186,6 @@ std::vector<std::string> closestNames(std::string_view name) {
     return closest;
 }
 
-enum class LineEnd : std::uint8_t { CrLf, Lf, Cr, None };
-
-struct Line {
-    std::string_view text;  // without its line end
-    LineEnd end;
-};
-
-std::vector<Line> splitLines(std::string_view bytes) {
-    std::vector<Line> lines;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const char* start = bytes.data() + at;
-        const std::size_t rest = bytes.size() - at;
-        const void* lf = std::memchr(start, '\n', rest);
-        const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : rest);
-        if (cr != nullptr) {
-            const std::size_t length = static_cast<const char*>(cr) - start;
-            const bool crLf = at + length + 1 < bytes.size() && start[length + 1] == '\n';
-            lines.push_back({bytes.substr(at, length), crLf ? LineEnd::CrLf : LineEnd::Cr});
-            at += length + (crLf ? 2 : 1);
-        } else if (lf != nullptr) {
-            const std::size_t length = static_cast<const char*>(lf) - start;
-            lines.push_back({bytes.substr(at, length), LineEnd::Lf});
-            at += length + 1;
-        } else {
-            lines.push_back({bytes.substr(at), LineEnd::None});
-            at = bytes.size();
-        }
-    }
-    return lines;
-}
-
 // A keyword line or a setting: NAME = value.
 struct Statement {
     std::size_t line;
@@ -303,9 +201,10 @@ class FileCheck {
   public:
     FileCheck(std::string_view bytes, std::string_view displayName,
               std::optional<std::uint32_t> mode)
-        : displayName_(displayName), mode_(mode), texts_(Texts::get()) {
-        lines_ = splitLines(bytes);
-    }
+        : document_(readResponseDocument(bytes)),
+          displayName_(displayName),
+          mode_(mode),
+          texts_(Texts::get()) {}
 
     std::vector<Finding> run() {
         readLines();
@@ -329,72 +228,49 @@ class FileCheck {
         findings_.push_back({line, column, severity, std::string(parameter), std::move(message)});
     }
 
+    // The statements in the document's order, and what is wrong with the lines that are none.
     void readLines() {
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            std::string_view text = lines_[i].text;
-            std::size_t offset = 0;
-            if (i == 0 && text.starts_with("\xEF\xBB\xBF")) {
-                add(1, 1, Severity::Error, "",
-                    "the file starts with a byte-order mark (EF BB BF), which the dialog never "
-                    "writes; save it without one");
-                offset = 3;
+        if (document_.byteOrderMark) {
+            add(1, 1, Severity::Error, "",
+                "the file starts with a byte-order mark (EF BB BF), which the dialog never "
+                "writes; save it without one");
+        }
+        for (std::size_t i = 0; i < document_.lines.size(); ++i) {
+            const DocumentLine& line = document_.lines[i];
+            const auto column = [&](Span span) { return document_.column(line, span.offset); };
+            if (line.kind == LineKind::Keyword || line.kind == LineKind::Setting) {
+                const Span rawValue{line.value.offset, line.text.end() - line.value.offset};
+                statements_.push_back({i + 1, document_.text(line.name), column(line.name),
+                                       document_.text(line.value), document_.text(rawValue),
+                                       column(line.value), line.match});
+            } else if (line.kind == LineKind::Unreadable) {
+                const std::string_view word = document_.text(line.name);
+                if (line.match.kind != NameKind::None) {
+                    add(i + 1, column(line.name) + word.size(), Severity::Error,
+                        canonicalName(line.match),
+                        shown(word) + " has no \"=\": a setting is written NAME = value");
+                } else {
+                    const Span rest = {line.name.offset, line.text.end() - line.name.offset};
+                    add(i + 1, column(line.name), Severity::Error, "",
+                        shown(trimmed(document_.text(rest))) +
+                            " is neither a comment (* ...), a keyword line nor a setting "
+                            "(NAME = value)");
+                }
             }
-            readLine(i + 1, text, offset);
         }
-    }
-
-    void readLine(std::size_t number, std::string_view text, std::size_t offset) {
-        std::size_t at = offset;
-        while (at < text.size() && isBlank(text[at])) {
-            ++at;
-        }
-        if (at == text.size() || text[at] == '*') {
-            return;  // an empty line or a comment
-        }
-        const std::size_t equals = text.find('=', at);
-        const std::string_view name =
-            trimmed(text.substr(at, equals == std::string_view::npos ? text.npos : equals - at));
-        if (equals == std::string_view::npos || name.empty()) {
-            const std::size_t wordEnd = std::min(text.find_first_of(" \t", at), text.size());
-            const std::string_view word = text.substr(at, wordEnd - at);
-            if (equals == std::string_view::npos && matchName(word).entry != nullptr) {
-                add(number, wordEnd + 1, Severity::Error, canonicalName(matchName(word)),
-                    shown(word) + " has no \"=\": a setting is written NAME = value");
-            } else {
-                add(number, at + 1, Severity::Error, "",
-                    shown(trimmed(text.substr(at))) +
-                        " is neither a comment (* ...), a keyword line nor a setting "
-                        "(NAME = value)");
-            }
-            return;
-        }
-        std::size_t valueAt = equals + 1;
-        while (valueAt < text.size() && isBlank(text[valueAt])) {
-            ++valueAt;
-        }
-        statements_.push_back({number, name, at + 1, trimmed(text.substr(valueAt)),
-                               text.substr(valueAt), valueAt + 1, matchName(name)});
-    }
-
-    static std::string_view canonicalName(const NameMatch& match) {
-        if (match.entry == nullptr) {
-            return {};
-        }
-        return match.entry->kind == NameKind::Keyword ? KEYWORDS[match.entry->index].name
-                                                      : ParameterCatalogue[match.entry->index].name;
     }
 
     static bool isKeyword(const Statement& statement, Keyword keyword) {
-        return statement.match.entry != nullptr &&
-               statement.match.entry->kind == NameKind::Keyword &&
-               KEYWORDS[statement.match.entry->index].keyword == keyword;
+        return statement.match.kind == NameKind::Keyword &&
+               KEYWORDS[statement.match.index].keyword == keyword;
     }
 
     static const ParameterEntry* parameterOf(const Statement& statement) {
-        if (statement.match.entry == nullptr || statement.match.entry->kind == NameKind::Keyword) {
+        if (statement.match.kind != NameKind::Parameter &&
+            statement.match.kind != NameKind::Alias) {
             return nullptr;
         }
-        return &ParameterCatalogue[statement.match.entry->index];
+        return &ParameterCatalogue[statement.match.index];
     }
 
     // The product whose component identifier the value is, exactly or in other letters.
@@ -480,7 +356,7 @@ class FileCheck {
 
     void checkStatement(const Statement& statement) {
         const NameMatch& match = statement.match;
-        if (match.entry == nullptr) {
+        if (match.kind == NameKind::None) {
             std::string message = "unknown parameter " + shown(statement.name);
             const auto& closest = closestNamesOf(statement.name);
             if (!closest.empty()) {
@@ -491,7 +367,7 @@ class FileCheck {
             return;
         }
         const std::string_view canonical = canonicalName(match);
-        if (match.entry->kind == NameKind::Alias) {
+        if (match.kind == NameKind::Alias) {
             add(statement.line, statement.nameColumn, Severity::Warning, canonical,
                 shown(statement.name) + " is the alias of " + std::string(canonical) +
                     ", the name the dialog writes");
@@ -500,10 +376,10 @@ class FileCheck {
                 shown(statement.name) + " differs from " + std::string(canonical) +
                     " in letter case");
         }
-        if (match.entry->kind == NameKind::Keyword) {
-            checkKeyword(statement, KEYWORDS[match.entry->index]);
+        if (match.kind == NameKind::Keyword) {
+            checkKeyword(statement, KEYWORDS[match.index]);
         } else {
-            checkSetting(statement, match.entry->index);
+            checkSetting(statement, match.index);
         }
     }
 
@@ -700,21 +576,14 @@ class FileCheck {
             }
             return;
         }
-        if (lines_.empty()) {
+        if (document_.lines.empty() || document_.lines[0].kind != LineKind::Header) {
             return;
         }
-        std::string_view header = lines_[0].text;
-        if (header.starts_with("\xEF\xBB\xBF")) {
-            header.remove_prefix(3);
-        }
-        if (!header.starts_with('*')) {
-            return;
-        }
-        const std::string_view named = trimmed(header.substr(1));
+        const DocumentLine& header = document_.lines[0];
+        const std::string_view named = document_.text(header.value);
         for (int row = 0; row < PRODUCT_COUNT; ++row) {
             if (row != product_ && equalIgnoringCase(named, texts_.productNames[row])) {
-                add(1, static_cast<std::size_t>(named.data() - lines_[0].text.data()) + 1,
-                    Severity::Warning, "",
+                add(1, document_.column(header, header.value.offset), Severity::Warning, "",
                     "the header names " + texts_.productNames[row] +
                         ", but the COMP line on line " + std::to_string(productLine_->line) +
                         " installs " + texts_.productNames[product_]);
@@ -725,14 +594,15 @@ class FileCheck {
     void checkLineEnds() {
         std::size_t lfOnly = 0, crOnly = 0;
         std::size_t first = 0;
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const LineEnd end = lines_[i].end;
+        const auto& lines = document_.lines;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const LineEnd end = lines[i].end;
             if (end == LineEnd::Lf || end == LineEnd::Cr) {
                 (end == LineEnd::Lf ? lfOnly : crOnly) += 1;
                 first = first == 0 ? i + 1 : first;
             }
         }
-        const std::string count = std::to_string(lines_.size());
+        const std::string count = std::to_string(lines.size());
         if (first != 0) {
             std::string message;
             if (lfOnly > 0) {
@@ -743,19 +613,19 @@ class FileCheck {
                                ? std::to_string(crOnly) + " of " + count + " lines end in CR only"
                                : " and " + std::to_string(crOnly) + " in CR only";
             }
-            add(first, lines_[first - 1].text.size() + 1, Severity::Warning, "",
+            add(first, lines[first - 1].text.length + 1, Severity::Warning, "",
                 message + "; the dialog ends every line with CR LF");
         }
-        if (!lines_.empty() && lines_.back().end == LineEnd::None) {
-            add(lines_.size(), lines_.back().text.size() + 1, Severity::Warning, "",
+        if (!lines.empty() && lines.back().end == LineEnd::None) {
+            add(lines.size(), lines.back().text.length + 1, Severity::Warning, "",
                 "the last line has no line end; the dialog ends every line with CR LF");
         }
     }
 
+    const ResponseDocument document_;
     std::string_view displayName_;
     std::optional<std::uint32_t> mode_;
     const Texts& texts_;
-    std::vector<Line> lines_;
     std::vector<Statement> statements_;
     std::vector<Finding> findings_;
     const Statement* firstComp_ = nullptr;
