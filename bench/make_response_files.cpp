@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         choices.components = components;
         choices.updateConfig = i % 2 == 0;
         choices.saveBackup = i % 5 == 0;
-        std::string file = kx7::composeResponseFile(choices, "or");
+        std::string file = kx7::composeResponseFile(choices, "or", kx7::CodeSet());
         setValue(file, "DIAGLEVEL", std::to_string(i % 5));
         setValue(file, "KX7BQTIME", std::to_string(1 + i % 100));
         setValue(file, "PWQSQLRTYPE", "CS");

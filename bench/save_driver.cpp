@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (replace) {
         fake.messageBoxAnswers = {kx7::MBID_YES};
     }
-    kx7::SaveCommand save;
+    kx7::SaveCommand save{kx7::CodeSet()};
     save.run(fake);
     // Any other message means that the save did not go as scripted.
     const std::size_t expectedBoxes = replace ? 1 : 0;

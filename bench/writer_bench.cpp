@@ -13,9 +13,9 @@ namespace {
 
 void BM_ComposeLargestResponseFile(benchmark::State& state) {
     const ResponseChoices choices = hubWithEverything();
-    const std::size_t size = composeResponseFile(choices, "or").size();
+    const std::size_t size = composeResponseFile(choices, "or", CodeSet()).size();
     for (auto _ : state) {
-        std::string bytes = composeResponseFile(choices, "or");
+        std::string bytes = composeResponseFile(choices, "or", CodeSet());
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }
@@ -27,7 +27,7 @@ BENCHMARK(BM_ComposeLargestResponseFile);
 
 // The floor: the same bytes copied into a new string.
 void BM_CopyOfTheSameBytes(benchmark::State& state) {
-    const std::string golden = composeResponseFile(hubWithEverything(), "or");
+    const std::string golden = composeResponseFile(hubWithEverything(), "or", CodeSet());
     for (auto _ : state) {
         std::string copy(golden);
         benchmark::DoNotOptimize(copy.data());

@@ -222,8 +222,8 @@ std::optional<ValueProblem> checkLength(const ParameterEntry& row, std::string_v
     }
     return problem(Severity::Warning, 0, value.size(),
                    "is " + std::to_string(value.size()) + " bytes long, more than " +
-                       std::to_string(limit) +
-                       "; it fits only if a double-byte character counts once (" +
+                       std::to_string(limit) + "; it fits only if a " +
+                       std::string(context.wideCharacter) + " counts once (" +
                        std::to_string(characters) + " characters)");
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ struct ValueContext {
     // The file's own MAXAGENTS setting, for the rows bounded by it; without one the row's own
     // maximum bounds them.
     std::optional<double> maxAgents;
-    // The number of characters in a text as the caller counts them (a double-byte character
-    // may count once); null counts one a byte.
-    std::size_t (*countCharacters)(std::string_view text) = nullptr;
+    // The number of characters in a text as the caller's code set counts them (a character
+    // of several bytes may count once); none counts one a byte.
+    std::function<std::size_t(std::string_view text)> countCharacters;
+    // What the code set calls a character of more than one byte, in a message about a text
+    // that is longer in bytes than in characters.
+    std::string_view wideCharacter = "double-byte character";
 };
 
 // What is wrong with a value, or with one part of it (an item of a list).

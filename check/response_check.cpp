@@ -9,7 +9,7 @@
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
 #include "resources/text_resources.h"
-#include "response/dbcs.h"
+#include "response/code_set.h"
 #include "response/directory_rule.h"
 #include "response/response_document.h"
 #include "response/response_format.h"
@@ -36,28 +36,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool isLeadByte(unsigned char byte) {
-    for (const LeadByteRange& range : leadByteRanges()) {
-        if (range.first <= byte && byte <= range.last) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A double-byte character of the character set in force counts once; a lead byte at the end
-// of the text is a character of its own.
-std::size_t countCharacters(std::string_view text) {
-    if (leadByteRanges().empty()) {
-        return text.size();
-    }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        i += isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    }
-    return count;
-}
-
 bool isControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
 }
@@ -65,7 +43,7 @@ bool isControl(unsigned char byte) {
 // A text as messages quote it: control bytes written as \xNN so that a finding stays on one
 // line (also where one follows a lead byte), long texts cut at a character's end, the empty
 // text as "".
-std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) {
+std::string shownText(std::string_view text, const CodeSet& codeSet, std::size_t limit) {
     if (text.empty()) {
         return "\"\"";
     }
@@ -80,10 +58,13 @@ std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) 
             ++i;
             continue;
         }
-        const bool pair = isLeadByte(byte) && i + 1 < text.size() &&
-                          !isControl(static_cast<unsigned char>(text[i + 1]));
-        out.append(text.substr(i, pair ? 2 : 1));
-        i += pair ? 2 : 1;
+        std::size_t length = codeSet.characterLength(text, i);
+        if (length == 2 && !codeSet.isUtf8() &&
+            isControl(static_cast<unsigned char>(text[i + 1]))) {
+            length = 1;
+        }
+        out.append(text.substr(i, length));
+        i += length;
     }
     if (i < text.size()) {
         out.append("...");
@@ -199,9 +180,10 @@ struct Statement {
 
 class FileCheck {
   public:
-    FileCheck(std::string_view bytes, std::string_view displayName,
+    FileCheck(std::string_view bytes, const CodeSet& codeSet, std::string_view displayName,
               std::optional<std::uint32_t> mode)
         : document_(readResponseDocument(bytes)),
+          codeSet_(codeSet),
           displayName_(displayName),
           mode_(mode),
           texts_(Texts::get()) {}
@@ -223,6 +205,10 @@ class FileCheck {
     }
 
   private:
+    std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) const {
+        return shownText(text, codeSet_, limit);
+    }
+
     void add(std::size_t line, std::size_t column, Severity severity, std::string_view parameter,
              std::string message) {
         findings_.push_back({line, column, severity, std::string(parameter), std::move(message)});
@@ -404,7 +390,7 @@ class FileCheck {
             return std::string(keyword.name) + " = " + shown(statement.value);
         };
         if (keyword.keyword == Keyword::File) {
-            if (!isFullyQualifiedDirectory(statement.rawValue)) {
+            if (!isFullyQualifiedDirectory(statement.rawValue, codeSet_)) {
                 add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
                     subject() +
                         " is not a fully qualified directory on a drive other than A or "
@@ -521,7 +507,12 @@ class FileCheck {
         }
         ValueContext context;
         context.maxAgents = maxAgents_;
-        context.countCharacters = countCharacters;
+        context.countCharacters = [this](std::string_view text) {
+            return codeSet_.countCharacters(text);
+        };
+        if (codeSet_.isUtf8()) {
+            context.wideCharacter = "character of several bytes";
+        }
         auto problem = checkParameterValue(row, statement.value, context);
         if (!problem) {
             return;
@@ -623,6 +614,7 @@ class FileCheck {
     }
 
     const ResponseDocument document_;
+    const CodeSet& codeSet_;
     std::string_view displayName_;
     std::optional<std::uint32_t> mode_;
     const Texts& texts_;
@@ -642,9 +634,10 @@ class FileCheck {
 
 }  // namespace
 
-std::vector<Finding> checkResponseFile(std::string_view bytes, std::string_view displayName,
+std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
+                                       std::string_view displayName,
                                        std::optional<std::uint32_t> mode) {
-    return FileCheck(bytes, displayName, mode).run();
+    return FileCheck(bytes, codeSet, displayName, mode).run();
 }
 
 }  // namespace kx7

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogue/value_check.h"
+#include "response/code_set.h"
 
 namespace kx7 {
 
@@ -28,9 +29,10 @@ struct Finding {
 
 // Every finding of the file, ordered by line and column. displayName is how messages name
 // the file; mode is its permission bits when it is a file of its own (none for a pipe or
-// standard input), for the warning about a password that others may read. Double-byte
-// characters are walked under the lead-byte ranges in force (response/dbcs.h).
-std::vector<Finding> checkResponseFile(std::string_view bytes, std::string_view displayName,
+// standard input), for the warning about a password that others may read. Texts are walked,
+// counted and quoted by the characters of the code set.
+std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
+                                       std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
 
 }  // namespace kx7

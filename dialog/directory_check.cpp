@@ -8,10 +8,10 @@
 
 namespace kx7 {
 
-int checkFileDirectory(DialogWindow& dialog) {
+int checkFileDirectory(DialogWindow& dialog, const CodeSet& codeSet) {
     // At most 259 bytes of the field take part, as a buffer of PATH_BUFFER would hold them.
     const std::string copy = dialog.queryText(EF_FILE_DIRECTORY, PATH_BUFFER);
-    if (isFullyQualifiedDirectory(copy)) {
+    if (isFullyQualifiedDirectory(copy, codeSet)) {
         return DIRECTORY_ACCEPTED;
     }
     showMessage(dialog.desktop(), HWND_DESKTOP, MSG_BAD_DIRECTORY, ERROR_STYLE, false);

@@ -67,7 +67,7 @@ bool MainDialog::command(DialogWindow& dialog, const Command& command) {
     }
     switch (command.id) {
         case PB_SAVE:
-            if (checkFileDirectory(dialog) == DIRECTORY_ACCEPTED) {
+            if (checkFileDirectory(dialog, codeSet_) == DIRECTORY_ACCEPTED) {
                 saveCommand_.run(dialog);
             }
             break;

@@ -12,6 +12,9 @@ namespace kx7 {
 // and whether Exit has been pressed.
 class MainDialog {
   public:
+    // The directory is checked and written in the code set.
+    explicit MainDialog(const CodeSet& codeSet) : codeSet_(codeSet), saveCommand_(codeSet) {}
+
     bool procedure(DialogWindow& dialog, const DialogMessage& message);
 
     // The procedure as the window system calls it; this object must outlive the dialog.
@@ -26,6 +29,7 @@ class MainDialog {
   private:
     bool command(DialogWindow& dialog, const Command& command);
 
+    CodeSet codeSet_;
     SaveCommand saveCommand_;
     // Once Exit has been pressed the dialog is on its way out: a command that was queued
     // behind it (Enter typed at once) must not start a save in a window that is going away.

@@ -13,10 +13,11 @@ static_assert(FILE_DIALOG_FLAGS == 0xA01);
 
 }  // namespace
 
-bool writeResponseFile(DialogWindow& dialog, const std::string& path) {
+bool writeResponseFile(DialogWindow& dialog, const std::string& path, const CodeSet& codeSet) {
     std::string bytes;
     if (const std::optional<ResponseChoices> choices = readResponseChoices(dialog)) {
-        bytes = composeResponseFile(*choices, dialog.desktop().loadString(IDS_OR, OR_BUFFER));
+        bytes =
+            composeResponseFile(*choices, dialog.desktop().loadString(IDS_OR, OR_BUFFER), codeSet);
     }
     // A save never loses the old file: the new bytes reach the disk beside it first.
     files::FileResult result;
@@ -57,7 +58,7 @@ void SaveCommand::run(DialogWindow& dialog) {
             proceed = true;
         }
     }
-    writeResponseFile(dialog, responsePath_);
+    writeResponseFile(dialog, responsePath_, codeSet_);
     responsePath_.clear();
 }
 

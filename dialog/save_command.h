@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialog/window_system.h"
+#include "response/code_set.h"
 
 namespace kx7 {
 
@@ -12,6 +13,9 @@ namespace kx7 {
 // the chosen name outlives a save that was declined at the overwrite question.
 class SaveCommand {
   public:
+    // The directory is written in the code set.
+    explicit SaveCommand(const CodeSet& codeSet) : codeSet_(codeSet) {}
+
     void run(DialogWindow& dialog);
 
     // Shows the Save As file dialog with the response path as its initial name. True with the
@@ -25,12 +29,13 @@ class SaveCommand {
     const std::string& responsePath() const { return responsePath_; }
 
   private:
+    CodeSet codeSet_;
     std::string responsePath_;
 };
 
 // Reads the dialog's choices, composes the response file and puts it at path; on failure
 // shows message 513 naming path. False when it has shown the message. With no product
 // selected the file is written empty.
-bool writeResponseFile(DialogWindow& dialog, const std::string& path);
+bool writeResponseFile(DialogWindow& dialog, const std::string& path, const CodeSet& codeSet);
 
 }  // namespace kx7

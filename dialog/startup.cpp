@@ -21,7 +21,7 @@ std::string helpLibraryPathFor(const std::optional<std::string>& executable) {
     return path + HELP_LIBRARY_NAME;
 }
 
-int runProgram(Platform& platform) {
+int runProgram(Platform& platform, const CodeSet& codeSet) {
     Desktop& desktop = platform.initialize();
     platform.createMessageQueue();
 
@@ -29,8 +29,8 @@ int runProgram(Platform& platform) {
     const std::string helpWindowTitle = desktop.loadString(IDS_TITLE, TEXT_BUFFER);
     const bool haveHelp = platform.createHelpInstance({helpWindowTitle, HelpLibraryPath});
 
-    MainDialog mainDialog;
-    platform.loadDialog(mainDialog.procedure());
+    MainDialog mainDialog(codeSet);
+    platform.loadDialog(mainDialog.procedure(), codeSet);
     platform.addSwitchEntry({true, ""});
     if (haveHelp) {
         platform.associateHelpInstance();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/window_system.h"
+#include "response/code_set.h"
 
 namespace kx7 {
 
@@ -30,8 +31,9 @@ class Platform {
     virtual std::optional<std::string> executablePath() = 0;
     // False when no help instance could be created.
     virtual bool createHelpInstance(const HelpInit& init) = 0;
-    // Creates the dialog from template DLG_RESPONSE; InitDialog is delivered before it returns.
-    virtual DialogWindow& loadDialog(DialogProcedure procedure) = 0;
+    // Creates the dialog from template DLG_RESPONSE, its fields holding text in the code set;
+    // InitDialog is delivered before it returns.
+    virtual DialogWindow& loadDialog(DialogProcedure procedure, const CodeSet& codeSet) = 0;
     virtual void addSwitchEntry(const SwitchEntry& entry) = 0;
     virtual void associateHelpInstance() = 0;
     // Runs the modal loop until the dialog has been ended.
@@ -47,7 +49,8 @@ inline constexpr const char* HELP_LIBRARY_NAME = "KX7RESP.HLP";
 // "KX7RESP.HLP"; the bare name when the executable's name is unknown or has no directory.
 std::string helpLibraryPathFor(const std::optional<std::string>& executable);
 
-// The whole program: set-up, the modal loop, teardown. Always returns 0.
-int runProgram(Platform& platform);
+// The whole program: set-up, the modal loop, teardown, with the user's code set, which the
+// program's main reads once. Always returns 0.
+int runProgram(Platform& platform, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string_view csv(reinterpret_cast<const char*>(bytes), size);
-    const kx7::BatchPlan plan = kx7::planBatch(csv);
+    const kx7::BatchPlan plan = kx7::planBatch(csv, kx7::CodeSet());
     // Lines end in CR LF, LF or CR: no more lines than line end characters, and one.
     const auto lineEnds =
         std::count_if(csv.begin(), csv.end(), [](char c) { return c == '\r' || c == '\n'; });
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const kx7::ResponseChoices& choices = entry.choices;
         KX7_FUZZ_CHECK(choices.productRow < static_cast<std::uint32_t>(kx7::PRODUCT_COUNT));
         KX7_FUZZ_CHECK(choices.productText == kx7::productText(choices.productRow));
-        KX7_FUZZ_CHECK(kx7::directoryProblem(choices.directory).empty());
+        KX7_FUZZ_CHECK(kx7::directoryProblem(choices.directory, kx7::CodeSet()).empty());
         std::size_t next = 0;
         const auto offered = kx7::offeredComponents(choices.productRow);
         for (const std::string& component : choices.components) {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             KX7_FUZZ_CHECK(next < offered.size());  // offered, once, in the list's order
             ++next;
         }
-        const std::string file = kx7::composeResponseFile(choices, "or");
+        const std::string file = kx7::composeResponseFile(choices, "or", kx7::CodeSet());
         KX7_FUZZ_CHECK(file.starts_with("* ") && file.ends_with("\r\n"));
     }
     return 0;

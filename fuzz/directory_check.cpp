@@ -1,4 +1,4 @@
-// The directory check over any field text under any lead-byte ranges, and the double-byte
+// The directory check over any field text in any code set of lead-byte ranges, and the double-byte
 // walks that it uses over texts allocated to their exact length.
 //
 // Input: one byte n, then (n % 5) lead-byte ranges as (first, last) byte pairs, first above
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         range.first = input.take<std::uint8_t>();
         range.last = input.take<std::uint8_t>();
     }
-    kx7::setLeadByteRanges(ranges);
+    const kx7::CodeSet codeSet(ranges);
     const std::string field = input.rest();
 
     // The walks over a NUL-terminated copy with no byte to spare, so that a read past the
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t length = std::strlen(field.c_str());
     auto text = std::make_unique<char[]>(length + 1);
     std::memcpy(text.get(), field.c_str(), length + 1);
-    checkFound(kx7::dbcsStrchr(text.get(), '\\'), text.get(), length, "\\");
+    checkFound(kx7::dbcsStrchr(text.get(), '\\', codeSet), text.get(), length, "\\");
     constexpr char FORBIDDEN[] = "\"/:*|<>?";
-    checkFound(kx7::dbcsStrpbrk(text.get(), FORBIDDEN), text.get(), length, FORBIDDEN);
+    checkFound(kx7::dbcsStrpbrk(text.get(), FORBIDDEN, codeSet), text.get(), length, FORBIDDEN);
 
     kx7::test::FakeWindowSystem fake;
     fake.messageBoxHandler = [](const kx7::test::ShownBox&) { return kx7::MBID_OK; };
     fake.control(kx7::EF_FILE_DIRECTORY).text = field;
-    const int result = kx7::checkFileDirectory(fake);
+    const int result = kx7::checkFileDirectory(fake, codeSet);
 
     KX7_FUZZ_CHECK(result == kx7::DIRECTORY_ACCEPTED || result == kx7::DIRECTORY_REJECTED);
     KX7_FUZZ_CHECK(fake.boxes.size() == (result == kx7::DIRECTORY_REJECTED ? 1u : 0u));

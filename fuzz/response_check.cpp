@@ -1,8 +1,8 @@
 // The checker of hand-edited response files over any bytes.
 //
 // Input: a byte of options (1: the file has a mode; 2: that mode lets others read it; 4 and 8
-// choose the lead-byte ranges in force: none, those of a Japanese or of a Chinese double-byte
-// character set), then the file's bytes to the end.
+// choose the code set: single-byte, a Japanese or a Chinese double-byte character set, or
+// UTF-8), then the file's bytes to the end.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "check/response_check.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "response/dbcs.h"
+#include "response/code_set.h"
 
 namespace {
 
@@ -46,23 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto options = input.take<std::uint8_t>();
     const std::string file = input.rest();
 
-    switch ((options >> 2) & 3) {
-        case 1:
-            kx7::setLeadByteRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
-            break;
-        case 2:
-            kx7::setLeadByteRanges({{0x81, 0xFE}});
-            break;
-        default:
-            kx7::setLeadByteRanges({});
-            break;
-    }
+    static const kx7::CodeSet CODE_SETS[] = {kx7::CodeSet(), kx7::CodeSet::named("SHIFT_JIS"),
+                                             kx7::CodeSet::named("GBK"),
+                                             kx7::CodeSet::named("UTF-8")};
+    const kx7::CodeSet& codeSet = CODE_SETS[(options >> 2) & 3];
     std::optional<std::uint32_t> mode;
     if (options & 1) {
         mode = (options & 2) ? 0644 : 0600;
     }
 
-    const auto findings = kx7::checkResponseFile(file, "fuzz.rsp", mode);
+    const auto findings = kx7::checkResponseFile(file, codeSet, "fuzz.rsp", mode);
     const auto lengths = lineLengths(file);
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const kx7::Finding& finding = findings[i];

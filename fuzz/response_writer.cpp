@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     KX7_FUZZ_CHECK(choices.has_value());
-    const std::string file = kx7::composeResponseFile(*choices, "or");
+    const std::string file = kx7::composeResponseFile(*choices, "or", kx7::CodeSet());
     KX7_FUZZ_CHECK(file.starts_with("* "));
     KX7_FUZZ_CHECK(file.ends_with("\r\n"));
     for (std::size_t i = 0; i < file.size(); ++i) {

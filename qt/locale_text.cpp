@@ -1,9 +1,6 @@
 #include "qt/locale_text.h"
 
-#include <langinfo.h>
-
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 
 namespace kx7 {
@@ -12,14 +9,6 @@ namespace {
 const iconv_t NO_CONVERSION = reinterpret_cast<iconv_t>(-1);
 
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-bool isPlainLocale(const char* name) {
-    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-}
-
-bool isUtf8(std::string_view codeset) {
-    return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8" || codeset == "utf-8";
-}
 
 // The length of the UTF-8 sequence that starts with lead; 1 for a byte that starts none.
 std::size_t utf8SequenceLength(unsigned char lead) {
@@ -67,16 +56,15 @@ std::string convert(iconv_t cd, std::string_view input, std::string_view replace
 
 }  // namespace
 
-LocaleText::LocaleText() {
-    const char* codeset = nl_langinfo(CODESET);
-    if (isPlainLocale(std::setlocale(LC_CTYPE, nullptr)) || codeset == nullptr || isUtf8(codeset)) {
+LocaleText::LocaleText(const CodeSet& codeSet) {
+    if (codeSet.isUtf8() || codeSet.name().empty()) {
         codeset_ = "UTF-8";
         return;
     }
-    codeset_ = codeset;
+    codeset_ = codeSet.name();
     utf8_ = false;
-    toLocale_ = iconv_open(codeset, "UTF-8");
-    fromLocale_ = iconv_open("UTF-8", codeset);
+    toLocale_ = iconv_open(codeset_.c_str(), "UTF-8");
+    fromLocale_ = iconv_open("UTF-8", codeset_.c_str());
 }
 
 LocaleText::~LocaleText() {

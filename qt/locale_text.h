@@ -8,21 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "response/code_set.h"
+
 namespace kx7 {
 
-// Text between Qt and the core, which works on bytes in the code set of the process's
-// LC_CTYPE locale: the code set in force when the object is made (Qt 6 reads and writes
-// UTF-8 whatever the locale, so its own 8-bit conversions are no way to get these bytes).
-// The plain C/POSIX locale reports ASCII; it means that no locale was chosen, not that the
-// user wants ASCII, so it counts as UTF-8.
+// Text between Qt and the core, which works on bytes in the code set that the program's
+// main read from the user's locale (Qt 6 reads and writes UTF-8 whatever the locale, so its
+// own 8-bit conversions are no way to get these bytes).
 class LocaleText {
   public:
-    LocaleText();
+    explicit LocaleText(const CodeSet& codeSet);
     ~LocaleText();
     LocaleText(const LocaleText&) = delete;
     LocaleText& operator=(const LocaleText&) = delete;
 
-    // The code set's name as the C library reports it, "UTF-8" for the C/POSIX locale.
+    // The code set's name as the C library reports it, "UTF-8" for any UTF-8.
     const std::string& codeset() const { return codeset_; }
 
     // text in the code set. A character that the code set cannot hold becomes '?', a

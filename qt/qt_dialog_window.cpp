@@ -259,8 +259,9 @@ class CentredOver final : public QObject {
 
 }  // namespace
 
-QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWidget* parent)
-    : QDialog(parent), desktop_(desktop), procedure_(std::move(procedure)) {
+QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, const CodeSet& codeSet,
+                               QWidget* parent)
+    : QDialog(parent), desktop_(desktop), procedure_(std::move(procedure)), localeText_(codeSet) {
     setWindowTitle(QString::fromLocal8Bit(DialogFrame.text));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -24,7 +24,8 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     Q_OBJECT
 
   public:
-    QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWidget* parent = nullptr);
+    QtDialogWindow(Desktop& desktop, DialogProcedure procedure, const CodeSet& codeSet,
+                   QWidget* parent = nullptr);
 
     // Delivers InitDialog; what the procedure posts waits for the modal loop.
     void initialize();

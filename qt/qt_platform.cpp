@@ -6,7 +6,6 @@
 #include <clocale>
 
 #include "resources/help_tables.h"
-#include "response/dbcs.h"
 
 namespace kx7 {
 
@@ -25,7 +24,6 @@ Desktop& QtPlatform::initialize() {
     // Constructing the application set the whole locale from the environment; numbers are
     // formatted as in the "C" locale whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    initLeadByteRanges();
     return desktop_;
 }
 
@@ -45,8 +43,8 @@ bool QtPlatform::createHelpInstance(const HelpInit& init) {
     return help_ != nullptr;
 }
 
-DialogWindow& QtPlatform::loadDialog(DialogProcedure procedure) {
-    dialog_ = std::make_unique<QtDialogWindow>(desktop_, procedure);
+DialogWindow& QtPlatform::loadDialog(DialogProcedure procedure, const CodeSet& codeSet) {
+    dialog_ = std::make_unique<QtDialogWindow>(desktop_, procedure, codeSet);
     desktop_.setDialogWindow(dialog_.get());
     dialog_->initialize();
     return *dialog_;

@@ -23,7 +23,7 @@ class QtPlatform final : public Platform {
     void createMessageQueue() override;
     std::optional<std::string> executablePath() override;
     bool createHelpInstance(const HelpInit& init) override;
-    DialogWindow& loadDialog(DialogProcedure procedure) override;
+    DialogWindow& loadDialog(DialogProcedure procedure, const CodeSet& codeSet) override;
     void addSwitchEntry(const SwitchEntry& entry) override;
     void associateHelpInstance() override;
     void processDialog() override;

@@ -33,10 +33,10 @@ bool isMeaningful(const char* begin, const char* end) {
 
 // firstBackslash is the backslash after the drive; every component behind it must be
 // meaningful, which also rules out empty ones.
-bool componentsAreMeaningful(const char* firstBackslash) {
+bool componentsAreMeaningful(const char* firstBackslash, const CodeSet& codeSet) {
     const char* current = firstBackslash;
     for (;;) {
-        const char* next = dbcsStrchr(current + 1, '\\');
+        const char* next = dbcsStrchr(current + 1, '\\', codeSet);
         const char* end = next ? next : current + 1 + std::strlen(current + 1);
         if (!isMeaningful(current + 1, end)) {
             return false;
@@ -48,7 +48,7 @@ bool componentsAreMeaningful(const char* firstBackslash) {
     }
 }
 
-bool isFullyQualified(const char* text) {
+bool isFullyQualified(const char* text, const CodeSet& codeSet) {
     while (*text == ' ') {
         ++text;
     }
@@ -66,15 +66,15 @@ bool isFullyQualified(const char* text) {
     if (p[3] == '\0' || p[3] == '\\') {
         return false;
     }
-    if (dbcsStrpbrk(p + 3, FORBIDDEN_CHARACTERS) != nullptr) {
+    if (dbcsStrpbrk(p + 3, FORBIDDEN_CHARACTERS, codeSet) != nullptr) {
         return false;
     }
-    return componentsAreMeaningful(p + 2);
+    return componentsAreMeaningful(p + 2, codeSet);
 }
 
 }  // namespace
 
-bool isFullyQualifiedDirectory(std::string_view text) {
+bool isFullyQualifiedDirectory(std::string_view text, const CodeSet& codeSet) {
     if (text.find('\0') != std::string_view::npos) {
         return false;
     }
@@ -82,7 +82,7 @@ bool isFullyQualifiedDirectory(std::string_view text) {
     while (!copy.empty() && copy.back() == ' ') {
         copy.pop_back();
     }
-    return isFullyQualified(copy.c_str());
+    return isFullyQualified(copy.c_str(), codeSet);
 }
 
 }  // namespace kx7

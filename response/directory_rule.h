@@ -2,14 +2,16 @@
 
 #include <string_view>
 
+#include "response/code_set.h"
+
 namespace kx7 {
 
 // Whether text is a fully qualified directory on a drive other than A or B: blanks at both
 // ends ignored, a letter, ":" and "\", then components of which none is empty or only blanks
-// and dots, and none of " / : * | < > ? after the drive. Characters are walked under the
-// lead-byte ranges in force (response/dbcs.h). A NUL anywhere rejects: no path holds one,
-// and the whole text, not the part before it, is what a response file would carry.
+// and dots, and none of " / : * | < > ? after the drive. Characters are walked in the code
+// set, so a second byte 0x5C of a double-byte character is no backslash. A NUL anywhere rejects: no
+// path holds one, and the whole text, not the part before it, is what a response file would carry.
 // It does not cut the text: callers that read a field into a buffer cut it themselves.
-bool isFullyQualifiedDirectory(std::string_view text);
+bool isFullyQualifiedDirectory(std::string_view text, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -78,14 +78,14 @@ class ParameterBlocks {
 
 }  // namespace
 
-std::string_view directoryValue(std::string_view directory) {
+std::string_view directoryValue(std::string_view directory, const CodeSet& codeSet) {
     // The last character, not the last byte: under a double-byte code page the second byte
     // of a character may be 0x5C, and dropping it would leave half a character behind.
     std::size_t last = 0;
     std::size_t length = 0;
     for (std::size_t at = 0; at < directory.size(); at += length) {
         last = at;
-        length = std::max(dbcsCharLength(directory.data() + at), 1);
+        length = std::max(dbcsCharLength(directory.data() + at, codeSet), 1);
     }
     if (!directory.empty() && length == 1 && directory[last] == '\\') {
         directory.remove_suffix(1);
@@ -94,7 +94,8 @@ std::string_view directoryValue(std::string_view directory) {
     return directory;
 }
 
-void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord) {
+void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord,
+                        const CodeSet& codeSet) {
     thread_local ParameterBlocks parameterBlocks;
 
     out.push_back(COMMENT_MARK);
@@ -102,7 +103,7 @@ void appendResponseFile(std::string& out, const ResponseChoices& choices, std::s
     appendText(out, choices.productText);
     out.append(LINE_END).append(LINE_END);
     if (!choices.directory.empty()) {
-        appendKeywordLine(out, Keyword::File, directoryValue(choices.directory));
+        appendKeywordLine(out, Keyword::File, directoryValue(choices.directory, codeSet));
     }
     const ProductEntry& product = productRow(choices.productRow);
     appendKeywordLine(
@@ -120,10 +121,11 @@ void appendResponseFile(std::string& out, const ResponseChoices& choices, std::s
     out.append(parameterBlocks.of(choices.productRow, orWord));
 }
 
-std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord) {
+std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord,
+                                const CodeSet& codeSet) {
     std::string out;
     out.reserve(4096);
-    appendResponseFile(out, choices, orWord);
+    appendResponseFile(out, choices, orWord, codeSet);
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "response/code_set.h"
+
 namespace kx7 {
 
 struct ResponseChoices {
@@ -28,15 +30,17 @@ struct ResponseChoices {
 // that applies to the product, every line ended by CR LF. A "\n" inside a text becomes
 // CR LF too, as a stream in text mode would write it; nothing else is changed or checked
 // (the directory rule is the caller's). orWord stands between alternatives in the
-// parameters' descriptions.
-std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord);
+// parameters' descriptions; the directory's final character is found in the code set.
+std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord,
+                                const CodeSet& codeSet);
 
 // The same bytes, appended to out.
-void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord);
+void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord,
+                        const CodeSet& codeSet);
 
 // The value of the FILE line for a directory text: one final backslash dropped, then the
-// leading blanks; trailing blanks stay. The final character is found under the lead-byte
-// ranges in force, so the second byte of a double-byte character is never taken for it.
-std::string_view directoryValue(std::string_view directory);
+// leading blanks; trailing blanks stay. The final character is found in the code set, so
+// the second byte of a double-byte character is never taken for it.
+std::string_view directoryValue(std::string_view directory, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -133,8 +133,9 @@ bool allEmpty(const CsvRecord& record) {
 
 class Planner {
   public:
-    Planner(BatchPlan& plan, const ColumnPlaces& places, std::size_t fieldCount)
-        : plan_(plan), places_(places), fieldCount_(fieldCount) {}
+    Planner(BatchPlan& plan, const ColumnPlaces& places, std::size_t fieldCount,
+            const CodeSet& codeSet)
+        : plan_(plan), places_(places), fieldCount_(fieldCount), codeSet_(codeSet) {}
 
     void row(const CsvRecord& record) {
         if (allEmpty(record)) {
@@ -164,7 +165,7 @@ class Planner {
         std::vector<std::string> optionProblems;
         request.updateConfig = option(record, UPDATE_CONFIG, request.updateConfig, optionProblems);
         request.saveBackup = option(record, BACKUP, request.saveBackup, optionProblems);
-        ResolvedRequest resolved = resolveRequest(request);
+        ResolvedRequest resolved = resolveRequest(request, codeSet_);
         for (std::string& p : resolved.problems) {
             problem(record.line, std::move(p));
         }
@@ -200,6 +201,7 @@ class Planner {
     BatchPlan& plan_;
     const ColumnPlaces& places_;
     std::size_t fieldCount_;
+    const CodeSet& codeSet_;
     std::unordered_map<std::string, std::size_t> lines_;  // the line that names each file
 };
 
@@ -226,7 +228,7 @@ std::string fileNameProblem(std::string_view name) {
     return {};
 }
 
-BatchPlan planBatch(std::string_view csv) {
+BatchPlan planBatch(std::string_view csv, const CodeSet& codeSet) {
     BatchPlan plan;
     if (csv.starts_with(BYTE_ORDER_MARK)) {
         csv.remove_prefix(BYTE_ORDER_MARK.size());
@@ -241,7 +243,7 @@ BatchPlan planBatch(std::string_view csv) {
         const CsvRecord& header = content.records.front();
         const ColumnPlaces places = readHeader(header, plan.problems);
         if (plan.ok()) {
-            Planner planner(plan, places, header.fields.size());
+            Planner planner(plan, places, header.fields.size(), codeSet);
             for (std::size_t i = 1; i < content.records.size(); ++i) {
                 planner.row(content.records[i]);
             }

@@ -35,7 +35,8 @@ struct BatchPlan {
 // "no", empty for the dialog's default) may be left out, which gives the dialog's initial
 // choices. A row of empty fields only is no request and is passed over. A UTF-8 byte order
 // mark at the start is ignored.
-BatchPlan planBatch(std::string_view csv);
+// Directories are checked in the code set.
+BatchPlan planBatch(std::string_view csv, const CodeSet& codeSet);
 
 // Why name is not a plain file name inside a directory, or nothing.
 std::string fileNameProblem(std::string_view name);

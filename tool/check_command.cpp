@@ -141,7 +141,7 @@ std::string summaryLine(const Totals& totals) {
 
 }  // namespace
 
-int runCheck(const CheckOptions& options) {
+int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
     const bool json = options.format == "json";
     int writeError = 0;  // the first failed write of the report
     const auto write = [&writeError](std::string_view text) {
@@ -165,7 +165,7 @@ int runCheck(const CheckOptions& options) {
             }
             continue;
         }
-        const auto found = checkResponseFile(file.bytes, displayName, file.mode);
+        const auto found = checkResponseFile(file.bytes, codeSet, displayName, file.mode);
         std::size_t errors = 0;
         for (const Finding& finding : found) {
             errors += finding.severity == Severity::Error ? 1 : 0;
@@ -222,7 +222,7 @@ int runCheck(const CheckOptions& options) {
     return EXIT_DONE;
 }
 
-void addCheckCommand(CLI::App& app) {
+void addCheckCommand(CLI::App& app, const CodeSet& codeSet) {
     auto options = std::make_shared<CheckOptions>();
     CLI::App* check = app.add_subcommand(
         "check", "Check hand-edited response files: keyword lines, settings and their values");
@@ -233,11 +233,11 @@ void addCheckCommand(CLI::App& app) {
         ->check(CLI::IsMember({"text", "json"}))
         ->type_name("FORMAT");
     check->add_flag("--strict", options->strict, "Warnings fail the check as errors do");
-    check->callback([options] {
+    check->callback([options, codeSet] {
         if (std::count(options->files.begin(), options->files.end(), STANDARD_INPUT) > 1) {
             throw CLI::ValidationError("files", "- (standard input) can be named only once");
         }
-        const int code = runCheck(*options);
+        const int code = runCheck(*options, codeSet);
         if (code != EXIT_DONE) {
             throw CLI::RuntimeError(code);
         }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "response/code_set.h"
+
 namespace kx7 {
 
 struct CheckOptions {
@@ -16,9 +18,10 @@ struct CheckOptions {
 };
 
 // Registers the command on the tool's command line.
-void addCheckCommand(CLI::App& app);
+// Files are checked in the code set.
+void addCheckCommand(CLI::App& app, const CodeSet& codeSet);
 
 // Checks the files and writes the report to standard output; returns the exit code.
-int runCheck(const CheckOptions& options);
+int runCheck(const CheckOptions& options, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -121,15 +121,16 @@ void checkExisting(int directory, const std::string& directoryName,
 
 }  // namespace
 
-int generateOne(const GenerateRequest& request, const std::string& output, bool force) {
-    const ResolvedRequest resolved = resolveRequest(request);
+int generateOne(const GenerateRequest& request, const std::string& output, bool force,
+                const CodeSet& codeSet) {
+    const ResolvedRequest resolved = resolveRequest(request, codeSet);
     for (const std::string& problem : resolved.problems) {
         reportError(problem);
     }
     if (!resolved.ok()) {
         return EXIT_REFUSED;
     }
-    const std::string bytes = composeResponseFile(resolved.choices, orWord());
+    const std::string bytes = composeResponseFile(resolved.choices, orWord(), codeSet);
     const std::string failure = output.empty() || output == STANDARD_STREAM
                                     ? writeStandardOutput(bytes)
                                     : writeFile(output, bytes, force);
@@ -140,7 +141,8 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
     return EXIT_DONE;
 }
 
-int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force) {
+int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force,
+                  const CodeSet& codeSet) {
     const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
     std::string csv;
     if (std::string failure = readAll(batch, csv); !failure.empty()) {
@@ -148,7 +150,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
-    BatchPlan plan = planBatch(csv);
+    BatchPlan plan = planBatch(csv, codeSet);
 
     const int directory = open(outputDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
@@ -179,7 +181,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     std::vector<std::size_t> ends;
     ends.reserve(plan.entries.size());
     for (const BatchEntry& entry : plan.entries) {
-        appendResponseFile(bytes, entry.choices, word);
+        appendResponseFile(bytes, entry.choices, word, codeSet);
         ends.push_back(bytes.size());
     }
     std::vector<OutputFile> files;
@@ -203,7 +205,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     return EXIT_DONE;
 }
 
-void addGenerateCommand(CLI::App& app) {
+void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
     struct Options {
         GenerateRequest request;
         std::string output;
@@ -289,7 +291,7 @@ void addGenerateCommand(CLI::App& app) {
 
     const std::vector<CLI::Option*> singleOnly{product, component, directory,
                                                update,  backup,    output};
-    command->callback([options, singleOnly, output, batch, outputDirectory] {
+    command->callback([options, singleOnly, output, batch, outputDirectory, codeSet] {
         const auto usage = [](const std::string& message) {
             return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
         };
@@ -317,8 +319,8 @@ void addGenerateCommand(CLI::App& app) {
         }
         const int status =
             batch->count() == 0
-                ? generateOne(options->request, options->output, options->force)
-                : generateBatch(options->batch, options->outputDirectory, options->force);
+                ? generateOne(options->request, options->output, options->force, codeSet)
+                : generateBatch(options->batch, options->outputDirectory, options->force, codeSet);
         if (status != EXIT_DONE) {
             throw CLI::RuntimeError(status);
         }

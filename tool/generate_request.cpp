@@ -17,7 +17,7 @@ bool isControl(unsigned char byte) {
 
 }  // namespace
 
-std::string directoryProblem(const std::string& directory) {
+std::string directoryProblem(const std::string& directory, const CodeSet& codeSet) {
     if (directory.empty()) {
         return {};
     }
@@ -35,14 +35,14 @@ std::string directoryProblem(const std::string& directory) {
         return "directory " + inQuotes(directory) + " holds the control character " + code +
                ", which the dialog's field does not take (Tab is the only one it does)";
     }
-    if (!isFullyQualifiedDirectory(directory)) {
+    if (!isFullyQualifiedDirectory(directory, codeSet)) {
         return "directory " + inQuotes(directory) + " is refused: \"" +
                loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER) + "\"";
     }
     return {};
 }
 
-ResolvedRequest resolveRequest(const GenerateRequest& request) {
+ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& codeSet) {
     ResolvedRequest resolved;
     ResponseChoices& choices = resolved.choices;
     choices.directory = request.directory;
@@ -77,7 +77,7 @@ ResolvedRequest resolveRequest(const GenerateRequest& request) {
             }
         }
     }
-    if (std::string problem = directoryProblem(request.directory); !problem.empty()) {
+    if (std::string problem = directoryProblem(request.directory, codeSet); !problem.empty()) {
         resolved.problems.push_back(std::move(problem));
     }
     return resolved;

@@ -33,9 +33,10 @@ struct ResolvedRequest {
     bool ok() const { return problems.empty(); }
 };
 
-ResolvedRequest resolveRequest(const GenerateRequest& request);
+// The directory is checked in the code set.
+ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& codeSet);
 
 // What is wrong with a directory text, or nothing; the empty text is accepted (no FILE line).
-std::string directoryProblem(const std::string& directory);
+std::string directoryProblem(const std::string& directory, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "response/dbcs.h"
+#include "response/code_set.h"
 #include "tool/check_command.h"
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
@@ -44,9 +44,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Directories and texts are walked under the user's double-byte character set, as the
-    // dialog walks them; nothing else of the locale is taken.
-    kx7::initLeadByteRanges();
+    // Directories and texts are walked in the user's character set, as the dialog walks
+    // them; nothing else of the locale is taken.
+    const kx7::CodeSet codeSet = kx7::CodeSet::ofUserLocale();
 
     CLI::App app{"Makes response files for unattended installations and checks edited ones.",
                  "kx7resp-tool"};
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
         "kx7resp-tool COMMAND --help shows a command's options.\n\n"
         "Exit status: 0 done, 1 input refused (nothing was written) or a checked file has "
         "errors, 2 usage error or a file that cannot be read.");
-    kx7::addGenerateCommand(app);
+    kx7::addGenerateCommand(app, codeSet);
     kx7::addListCommand(app);
-    kx7::addCheckCommand(app);
+    kx7::addCheckCommand(app, codeSet);
 
     try {
         std::vector<std::string> args = arguments(argc, argv);

@@ -6,7 +6,7 @@
 #include "catalogue/products.h"
 #include "check/response_check.h"
 #include "resources/text_resources.h"
-#include "response/dbcs.h"
+#include "response/code_set.h"
 #include "response/directory_rule.h"
 #include "response/response_document.h"
 #include "response/response_file.h"
@@ -58,7 +58,7 @@ void expectFindings(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(writeResponseDocument(readResponseDocument(c.bytes)), c.bytes);
-        const auto found = checkResponseFile(c.bytes, "test.rsp", c.mode);
+        const auto found = checkResponseFile(c.bytes, CodeSet(), "test.rsp", c.mode);
         EXPECT_EQ(found.size(), c.expected.size());
         for (std::size_t i = 0; i < std::max(found.size(), c.expected.size()); ++i) {
             if (i < found.size() && i < c.expected.size()) {
@@ -331,24 +331,50 @@ TEST(ResponseCheck, PasswordThatOthersMayRead) {
     });
 }
 
+// In UTF-8 a character of several bytes counts once, as the locale counts it, and a long
+// value is cut at a character's end when it is quoted.
+TEST(ResponseCheck, Utf8CharactersCountOnceInAUtf8Locale) {
+    const CodeSet utf8 = CodeSet::named("UTF-8");
+    const std::string e = "\xC3\xA9";
+    const auto five =
+        checkResponseFile(hub({"NNAME = " + e + e + e + e + e}), utf8, "test.rsp", std::nullopt);
+    ASSERT_EQ(five.size(), 1u);
+    EXPECT_EQ(five[0], (Finding{9, 9, W, "NNAME",
+                                "NNAME = " + e + e + e + e + e +
+                                    " is 10 bytes long, more than 8; it fits only if a character "
+                                    "of several bytes counts once (5 characters)"}));
+    std::string nine;
+    for (int i = 0; i < 9; ++i) {
+        nine += e;
+    }
+    EXPECT_EQ(
+        checkResponseFile(hub({"NNAME = " + nine}), utf8, "test.rsp", std::nullopt)[0].message,
+        "NNAME = " + nine + " is 9 characters long, more than 8");
+    // 36 characters of two bytes after an x: the quote stops at the first character's end past
+    // 60 bytes, after 30 of them.
+    std::string shown = "x";
+    for (int i = 0; i < 30; ++i) {
+        shown += e;
+    }
+    const auto cut = checkResponseFile(hub({"SVCENAME = x" + nine + nine + nine + nine}), utf8,
+                                       "test.rsp", std::nullopt);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].message, "SVCENAME = " + shown + "... is 37 characters long, more than 14");
+}
+
 TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
     const std::string name = hub({"NNAME = \x95\x5C\x95\x5C\x95\x5C\x95\x5C\x95\x5C"});
-    const LeadByteRanges saved = leadByteRanges();
-    setLeadByteRanges({{0x81, 0x9F}, {0xE0, 0xFC}});
-    const auto underDoubleByte = checkResponseFile(name, "test.rsp", std::nullopt);
-    setLeadByteRanges({});
-    const auto underSingleByte = checkResponseFile(name, "test.rsp", std::nullopt);
-    setLeadByteRanges(saved);
+    const auto underDoubleByte =
+        checkResponseFile(name, CodeSet::named("SHIFT_JIS"), "test.rsp", std::nullopt);
+    const auto underSingleByte = checkResponseFile(name, CodeSet(), "test.rsp", std::nullopt);
     ASSERT_EQ(underDoubleByte.size(), 1u);
     EXPECT_EQ(underDoubleByte[0].severity, W);
     ASSERT_EQ(underSingleByte.size(), 1u);
     EXPECT_EQ(underSingleByte[0].severity, E);
 
     // A control byte after a lead byte is no character of the pair: it is quoted as a byte.
-    setLeadByteRanges({{0x81, 0xFE}});
     const auto control = checkResponseFile(hub({"NNAME = \x95\x01\x95\x5C" + std::string(8, 'x')}),
-                                           "test.rsp", std::nullopt);
-    setLeadByteRanges(saved);
+                                           CodeSet::named("GBK"), "test.rsp", std::nullopt);
     ASSERT_EQ(control.size(), 1u);
     EXPECT_EQ(control[0].message, "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') +
                                       " is 10 characters long, more than 8");
@@ -383,7 +409,7 @@ TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
         }
         for (const auto& components : componentSets) {
             for (const std::string& directory : directories) {
-                if (!directory.empty() && !isFullyQualifiedDirectory(directory)) {
+                if (!directory.empty() && !isFullyQualifiedDirectory(directory, CodeSet())) {
                     continue;
                 }
                 for (int options = 0; options < 4; ++options) {
@@ -395,8 +421,8 @@ TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
                         components,
                         (options & 1) != 0,
                         (options & 2) != 0};
-                    const std::string bytes = composeResponseFile(choices, "or");
-                    const auto found = checkResponseFile(bytes, "dialog.rsp", 0644);
+                    const std::string bytes = composeResponseFile(choices, "or", CodeSet());
+                    const auto found = checkResponseFile(bytes, CodeSet(), "dialog.rsp", 0644);
                     ++checked;
                     EXPECT_TRUE(found.empty())
                         << "row " << row << ", directory " << directory << ": " << found[0].line

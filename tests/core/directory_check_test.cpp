@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialog/directory_check.h"
-#include "response/dbcs.h"
+#include "response/code_set.h"
 #include "tests/support/call_sequence.h"
 
 namespace kx7 {
@@ -17,25 +17,24 @@ using test::Via;
 const char* const BAD_DIRECTORY_TEXT =
     "VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.";
 
-const LeadByteRanges SHIFT_JIS{{0x81, 0x9F}, {0xE0, 0xFC}};
-const LeadByteRanges SINGLE_BYTE{};
+const CodeSet SHIFT_JIS = CodeSet::named("SHIFT_JIS");
+const CodeSet SINGLE_BYTE;
 
 struct Row {
     std::string text;
     int expected;
-    const LeadByteRanges& leadBytes;
+    const CodeSet& codeSet;
 };
 
 // Checks the text as typed into a fresh dialog: the result, the field left as typed, and on
 // rejection message 512 in the error style, then the focus on the field.
 void expectChecked(const Row& row) {
     SCOPED_TRACE("entry \"" + row.text + "\"");
-    setLeadByteRanges(row.leadBytes);
     FakeWindowSystem window;
     window.control(EF_FILE_DIRECTORY).text = row.text;
     window.messageBoxAnswers = {MBID_OK};
 
-    EXPECT_EQ(checkFileDirectory(window), row.expected);
+    EXPECT_EQ(checkFileDirectory(window, row.codeSet), row.expected);
 
     EXPECT_EQ(window.control(EF_FILE_DIRECTORY).text, row.text);
     // clang-format off
@@ -54,7 +53,6 @@ void expectChecked(const Row& row) {
         expected.insert(expected.end(), rejected.begin(), rejected.end());
     }
     EXPECT_TRUE(test::sameCalls(expected, window.calls));
-    setLeadByteRanges({});
 }
 
 constexpr int OK = DIRECTORY_ACCEPTED;
@@ -62,7 +60,7 @@ constexpr int NO = DIRECTORY_REJECTED;
 
 TEST(DirectoryCheck, WorkedExamples) {
     // clang-format off
-    // entry field text         result  lead bytes
+    // entry field text         result  code set
     const Row rows[] = {
         {"C:\\PENTAK",             OK,  SINGLE_BYTE},
         {"c:\\pentak\\data",       OK,  SINGLE_BYTE},
@@ -134,7 +132,7 @@ TEST(DirectoryCheck, FocusMovesOnlyAfterTheBoxIsClosed) {
         return MBID_OK;
     };
 
-    EXPECT_EQ(checkFileDirectory(window), DIRECTORY_REJECTED);
+    EXPECT_EQ(checkFileDirectory(window, SINGLE_BYTE), DIRECTORY_REJECTED);
     EXPECT_EQ(focusWhileShown, std::vector<ControlId>{CB_PRODUCT});
     EXPECT_EQ(window.focus(), EF_FILE_DIRECTORY);
 }

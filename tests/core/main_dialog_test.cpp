@@ -22,7 +22,7 @@ class MainDialogTest : public ::testing::Test {
     bool send(const DialogMessage& message) { return dialog_.procedure(fake_, message); }
 
     FakeWindowSystem fake_;
-    MainDialog dialog_;
+    MainDialog dialog_{CodeSet()};
 };
 
 TEST_F(MainDialogTest, InitialisationInsertsSortedProductsAndPostsItsThreeMessages) {

@@ -76,13 +76,13 @@ class WriteResponseFile : public SaveFixture {};
 TEST_F(WriteResponseFile, WithoutAProductWritesAnEmptyFileAndShowsNothing) {
     window_.control(CB_PRODUCT).items[0].selected = false;
     writeFile(path("old.rsp"), "old bytes", 0644);
-    EXPECT_TRUE(writeResponseFile(window_, path("old.rsp")));
+    EXPECT_TRUE(writeResponseFile(window_, path("old.rsp"), CodeSet()));
     EXPECT_EQ(contentOf(path("old.rsp")), "");
     EXPECT_TRUE(window_.boxes.empty());
 }
 
 TEST_F(WriteResponseFile, WritesTheChoicesAsComposed) {
-    EXPECT_TRUE(writeResponseFile(window_, path("new.rsp")));
+    EXPECT_TRUE(writeResponseFile(window_, path("new.rsp"), CodeSet()));
     EXPECT_EQ(contentOf(path("new.rsp")), written_);
     EXPECT_TRUE(window_.boxes.empty());
 }

@@ -73,7 +73,7 @@ TEST(ResponseDocument, ComposedAndRandomBytesReadBackByteForByte) {
                                                     {text(ComponentTable[2].stringId)},
                                                     option,
                                                     !option},
-                                                   "or"));
+                                                   "or", CodeSet()));
             expectLossless(composed.back(), "product row " + std::to_string(row));
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "response/dbcs.h"
+#include "response/code_set.h"
 #include "response/response_file.h"
 
 namespace kx7 {
@@ -34,7 +34,7 @@ const ResponseChoices CONSOLE_EXAMPLE{
 TEST(ComposeResponseFile, GivesTheGoldenFilesByteForByte) {
     const std::string console = golden("console-example.rsp");
     ASSERT_EQ(console.size(), 914u);
-    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), console);
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or", CodeSet()), console);
 
     const ResponseChoices hub{
         0,
@@ -46,10 +46,10 @@ TEST(ComposeResponseFile, GivesTheGoldenFilesByteForByte) {
         false};
     const std::string everything = golden("hub-everything.rsp");
     ASSERT_EQ(lines(everything).size(), 93u);
-    EXPECT_EQ(composeResponseFile(hub, "or"), everything);
+    EXPECT_EQ(composeResponseFile(hub, "or", CodeSet()), everything);
 
     std::string appended = "kept";
-    appendResponseFile(appended, CONSOLE_EXAMPLE, "or");
+    appendResponseFile(appended, CONSOLE_EXAMPLE, "or", CodeSet());
     EXPECT_EQ(appended, "kept" + console);
 }
 
@@ -107,7 +107,8 @@ TEST(ComposeResponseFile, KeywordLinesFollowTheChoices) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::vector<std::string> written = lines(composeResponseFile(row.choices, "or"));
+        const std::vector<std::string> written =
+            lines(composeResponseFile(row.choices, "or", CodeSet()));
         ASSERT_GE(written.size(), row.keywordLines.size());
         EXPECT_EQ(std::vector<std::string>(
                       written.begin(),
@@ -140,8 +141,8 @@ TEST(ComposeResponseFile, DirectoryValue) {
     };
     // clang-format on
     for (const Row& row : rows) {
-        const std::vector<std::string> written = lines(
-            composeResponseFile({3, "++ConsoleProd++", row.directory, {}, true, false}, "or"));
+        const std::vector<std::string> written = lines(composeResponseFile(
+            {3, "++ConsoleProd++", row.directory, {}, true, false}, "or", CodeSet()));
         ASSERT_GT(written.size(), 3u);
         EXPECT_EQ(written[2],
                   row.fileLine.empty() ? "COMP              = ++ConsoleComp++" : row.fileLine)
@@ -169,17 +170,16 @@ TEST(ComposeResponseFile, FinalBackslashIsAWholeCharacter) {
     };
     // clang-format on
     for (const Row& row : rows) {
-        setLeadByteRanges(row.leadBytes);
-        EXPECT_EQ(directoryValue(row.directory), row.value) << row.directory;
+        EXPECT_EQ(directoryValue(row.directory, CodeSet(row.leadBytes)), row.value)
+            << row.directory;
     }
-    setLeadByteRanges({});
 }
 
 // Every "\n" reaches the file as CR LF, as a stream in text mode writes it; the word for
 // alternatives stands where "or" stands.
 TEST(ComposeResponseFile, LineBreaksInTextsAndTheOrWord) {
-    const std::string bytes =
-        composeResponseFile({3, "A\nB", "C:\\X\nY", {"++LensComp++"}, true, false}, "oder");
+    const std::string bytes = composeResponseFile(
+        {3, "A\nB", "C:\\X\nY", {"++LensComp++"}, true, false}, "oder", CodeSet());
     EXPECT_TRUE(bytes.starts_with("* A\r\nB\r\n\r\nFILE              = C:\\X\r\nY\r\n"));
     EXPECT_NE(bytes.find("*DIR_CACHE         = YES oder NO\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find(" or "), std::string::npos);
@@ -189,7 +189,7 @@ TEST(ComposeResponseFile, LineBreaksInTextsAndTheOrWord) {
         }
     }
     // Another word after "oder" gives its own descriptions, not the ones kept from before.
-    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or"), golden("console-example.rsp"));
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or", CodeSet()), golden("console-example.rsp"));
 }
 
 }  // namespace

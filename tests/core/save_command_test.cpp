@@ -82,7 +82,7 @@ TEST_F(SaveCommand, ExistingFileIsReplacedAfterYes) {
         const std::string name = path("old.rsp");
         writeFile(name, std::string(5000, 'x'), row.before);
         FakeWindowSystem window;
-        kx7::SaveCommand save;
+        kx7::SaveCommand save{kx7::CodeSet()};
         chooseProduct(window);
         window.fileDialogAnswers = {name};
         window.messageBoxAnswers = {MBID_YES};
@@ -114,7 +114,7 @@ TEST_F(SaveCommand, AnythingButYesOffersTheNameAgain) {
         }
         window.fileDialogAnswers = {declined, other};
 
-        kx7::SaveCommand().run(window);
+        kx7::SaveCommand(kx7::CodeSet()).run(window);
 
         EXPECT_EQ(window.fileDialogs.size(), 2u);
         EXPECT_EQ(window.fileDialogs.back().initialName, declined);

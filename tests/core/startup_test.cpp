@@ -28,7 +28,7 @@ class RecordingPlatform : public Platform {
         helpInit = init;
         return helpAvailable;
     }
-    DialogWindow& loadDialog(DialogProcedure procedure) override {
+    DialogWindow& loadDialog(DialogProcedure procedure, const CodeSet&) override {
         note("WinLoadDlg");
         fake_.load(std::move(procedure));
         return fake_;
@@ -57,7 +57,7 @@ class RecordingPlatform : public Platform {
 TEST(Startup, SetsUpRunsTheDialogAndTearsDownInReverse) {
     FakeWindowSystem fake;
     RecordingPlatform platform(fake);
-    EXPECT_EQ(runProgram(platform), 0);
+    EXPECT_EQ(runProgram(platform, CodeSet()), 0);
     const std::vector<Call> expected = {
         {Via::Call, 0, "WinInitialize", ""},
         {Via::Call, 0, "WinCreateMsgQueue", ""},
@@ -85,7 +85,7 @@ TEST(Startup, WithoutAHelpInstanceTheDialogStillRunsAndNothingIsShown) {
     FakeWindowSystem fake;
     RecordingPlatform platform(fake);
     platform.helpAvailable = false;
-    EXPECT_EQ(runProgram(platform), 0);
+    EXPECT_EQ(runProgram(platform, CodeSet()), 0);
     for (const auto& call : platform.calls) {
         EXPECT_NE(call.what, "WinAssociateHelpInstance");
         EXPECT_NE(call.what, "WinDestroyHelpInstance");

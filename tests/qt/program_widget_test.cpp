@@ -135,7 +135,7 @@ class ProgramTest : public ::testing::Test {
                 platform_.dialog()->defaultProcedure(Close{});
             }
         });
-        return runProgram(platform_);
+        return runProgram(platform_, CodeSet::ofUserLocale());
     }
 
     QtPlatform platform_;
@@ -217,7 +217,7 @@ TEST_F(ProgramTest, ExitTheKeyboardsExitAndTheTitleBarEndTheProgramWithZero) {
                 platform.dialog()->defaultProcedure(Close{});
             }
         });
-        EXPECT_EQ(runProgram(platform), 0) << name;
+        EXPECT_EQ(runProgram(platform, CodeSet::ofUserLocale()), 0) << name;
         EXPECT_EQ(platform.dialog(), nullptr) << name << ": torn down";
     }
 }

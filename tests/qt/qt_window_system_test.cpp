@@ -109,7 +109,8 @@ class QtDialogWindowTest : public ::testing::Test {
 
     // A shown dialog with the products inserted as the program inserts them.
     std::unique_ptr<QtDialogWindow> shownDialog() {
-        auto dialog = std::make_unique<QtDialogWindow>(desktop_, recordingProcedure);
+        auto dialog =
+            std::make_unique<QtDialogWindow>(desktop_, recordingProcedure, CodeSet::named("UTF-8"));
         dialog->initialize();
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -380,7 +381,7 @@ TEST_F(QtDialogWindowTest, PostedMessagesTakeEffectAfterTheCurrentMessageInTheOr
         bool checked;
     };
     std::vector<Seen> atNotify;
-    QtDialogWindow dialog(desktop_, recordingProcedure);
+    QtDialogWindow dialog(desktop_, recordingProcedure, CodeSet::named("UTF-8"));
     onInit = [](DialogWindow& d) {
         d.insertItem(CB_PRODUCT, LIT_SORTASCENDING, "first");
         d.insertItem(CB_PRODUCT, LIT_SORTASCENDING, "second");
@@ -511,7 +512,7 @@ TEST_F(QtDialogWindowTest, WorkAsideRunsOnAnotherThreadWhileTheLoopGoesOn) {
 }
 
 TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
-    QtDialogWindow dialog(desktop_, recordingProcedure);
+    QtDialogWindow dialog(desktop_, recordingProcedure, CodeSet::named("UTF-8"));
     dialog.initialize();
     bool escapeLeftItOpen = false;
     afterQueued([&] {

@@ -25,7 +25,7 @@ void chooseProduct(FakeWindowSystem& window) {
 std::string writtenForChosenProduct() {
     // The fake's check boxes start unchecked.
     return composeResponseFile({3, "++ConsoleProd++", "C:\\PENTAK", {"++LensComp++"}, false, false},
-                               "or");
+                               "or", CodeSet());
 }
 
 std::string makeTemporaryDirectory() {

@@ -46,7 +46,7 @@ class SaveFixture : public ::testing::Test {
     const std::string dir_ = makeTemporaryDirectory();
     const std::string written_ = writtenForChosenProduct();
     FakeWindowSystem window_;
-    SaveCommand save_;
+    SaveCommand save_{CodeSet()};
 };
 
 }  // namespace kx7::test

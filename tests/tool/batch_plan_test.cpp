@@ -23,7 +23,8 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
         "hub.rsp,hubprod, lenscomp ; toolboxcomp;,D:\\HUB  ,NO,Yes\r\n"
         ",,,,,\r\n"  // nothing asked: passed over
         "\"multi\r\nline.rsp\",++ConsoleProd++,,,,\r\n"
-        "reach.rsp,REACHPROD,,\" C:\\PENTAK\",yes,no\r\n");
+        "reach.rsp,REACHPROD,,\" C:\\PENTAK\",yes,no\r\n",
+        CodeSet());
     ASSERT_TRUE(plan.ok()) << plan.problems.front().message;
     ASSERT_EQ(plan.entries.size(), 3u);
 
@@ -43,7 +44,7 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
 }
 
 TEST(PlanBatch, ColumnsLeftOutTakeTheDialogsInitialChoices) {
-    const BatchPlan plan = planBatch("product,file\nkitprod,kit.rsp\n");
+    const BatchPlan plan = planBatch("product,file\nkitprod,kit.rsp\n", CodeSet());
     ASSERT_TRUE(plan.ok());
     ASSERT_EQ(plan.entries.size(), 1u);
     EXPECT_EQ(plan.entries[0].choices,
@@ -72,7 +73,7 @@ TEST(PlanBatch, HeaderProblems) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const BatchPlan plan = planBatch(row.csv);
+        const BatchPlan plan = planBatch(row.csv, CodeSet());
         EXPECT_EQ(problemsOf(plan), row.problems);
         EXPECT_TRUE(plan.entries.empty());
     }
@@ -92,7 +93,8 @@ TEST(PlanBatch, EveryProblemOfEveryRow) {
         ",hubprod,,,\n"                                   // 8
         "short.rsp,hubprod\n"                             // 9
         "\"quoted\nx.rsp\",kitprod,,,,\n"                 // 10: six fields
-        "last.rsp,hubprod,\"unclosed\n");                 // 12
+        "last.rsp,hubprod,\"unclosed\n",                  // 12
+        CodeSet());
     EXPECT_FALSE(plan.ok());
     const std::vector<std::pair<std::size_t, std::string>> expected{
         {3,

@@ -78,11 +78,11 @@ TEST(ResolveRequest, GivesTheDialogsChoicesForEveryProduct) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const ResolvedRequest resolved = resolveRequest(row.request);
+        const ResolvedRequest resolved = resolveRequest(row.request, CodeSet());
         EXPECT_EQ(resolved.problems, std::vector<std::string>{});
         EXPECT_EQ(resolved.choices, row.choices);
-        EXPECT_EQ(composeResponseFile(resolved.choices, "or"),
-                  composeResponseFile(row.choices, "or"));
+        EXPECT_EQ(composeResponseFile(resolved.choices, "or", CodeSet()),
+                  composeResponseFile(row.choices, "or", CodeSet()));
     }
 }
 
@@ -124,18 +124,18 @@ TEST(ResolveRequest, RefusesWithOneSentencePerProblem) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(resolveRequest(row.request).problems, row.problems);
+        EXPECT_EQ(resolveRequest(row.request, CodeSet()).problems, row.problems);
     }
 }
 
 TEST(DirectoryProblem, WhatTheDialogsFieldCouldNotHoldIsRefused) {
     const std::string longest = "C:\\" + std::string(DIRECTORY_FIELD_LIMIT - 3, 'D');
     ASSERT_EQ(longest.size(), 259u);
-    EXPECT_EQ(directoryProblem(longest), "");
-    EXPECT_EQ(directoryProblem(longest + "D"),
+    EXPECT_EQ(directoryProblem(longest, CodeSet()), "");
+    EXPECT_EQ(directoryProblem(longest + "D", CodeSet()),
               "directory is 260 bytes long; the dialog's field holds at most 259");
-    EXPECT_EQ(directoryProblem(""), "") << "no FILE line";
-    EXPECT_EQ(directoryProblem("C:\\PEN\tTAK"), "") << "a tab is taken";
+    EXPECT_EQ(directoryProblem("", CodeSet()), "") << "no FILE line";
+    EXPECT_EQ(directoryProblem("C:\\PEN\tTAK", CodeSet()), "") << "a tab is taken";
 
     struct Row {
         std::string directory;
@@ -149,7 +149,7 @@ TEST(DirectoryProblem, WhatTheDialogsFieldCouldNotHoldIsRefused) {
         {"\x1B" + std::string("C:\\PENTAK"), "0x1B"},
     };
     for (const Row& row : controls) {
-        const std::string problem = directoryProblem(row.directory);
+        const std::string problem = directoryProblem(row.directory, CodeSet());
         EXPECT_NE(problem.find(std::string("holds the control character ") + row.code),
                   std::string::npos)
             << problem;

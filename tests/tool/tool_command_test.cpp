@@ -113,7 +113,7 @@ TEST_F(ToolCommand, WritesWhatTheComposerWritesForTheSameChoices) {
         SCOPED_TRACE(row.args.front() + " " + row.args[1]);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out, composeResponseFile(row.choices, "or"));
+        EXPECT_EQ(result.out, composeResponseFile(row.choices, "or", CodeSet()));
     }
 }
 
@@ -208,8 +208,9 @@ TEST_F(ToolCommand, ReplacesAnExistingFileOnlyWithForce) {
     const ToolRun replaced = run(forced);
     EXPECT_EQ(replaced.exitCode, 0);
     EXPECT_EQ(replaced.err, "");
-    EXPECT_EQ(contentOf(dir_ / "old.rsp"),
-              composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or"));
+    EXPECT_EQ(
+        contentOf(dir_ / "old.rsp"),
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or", CodeSet()));
     EXPECT_EQ(names(dir_), std::vector<std::string>{"old.rsp"});
 }
 
@@ -221,14 +222,15 @@ const char* const BATCH =
 
 std::vector<std::pair<std::string, std::string>> batchFiles(bool hubBackup) {
     return {
-        {"console one.rsp", composeResponseFile({3, "++ConsoleProd++", "", {}, true, false}, "or")},
+        {"console one.rsp",
+         composeResponseFile({3, "++ConsoleProd++", "", {}, true, false}, "or", CodeSet())},
         {"hub.rsp",
          composeResponseFile(
              {0, "++HubProd++", "D:\\HUB", {"++ToolboxComp++", "++LensComp++"}, false, hubBackup},
-             "or")},
+             "or", CodeSet())},
         {"reach.rsp",
          composeResponseFile({6, "++ReachProd++", "C:\\PENTAK", {"++GuideComp++"}, true, false},
-                             "or")},
+                             "or", CodeSet())},
     };
 }
 
