@@ -5,12 +5,15 @@
 #include "catalogue/products.h"
 #include "dialog/directory_check.h"
 #include "dialog/save_command.h"
+#include "resources/first_state.h"
 #include "resources/text_resources.h"
 
 namespace kx7 {
 namespace {
 
-constexpr int FILE_DIRECTORY_LIMIT = 260;
+// The field's text limit is a path buffer's size; the dialog reads one byte less of it.
+constexpr int FILE_DIRECTORY_LIMIT = static_cast<int>(PATH_BUFFER);
+static_assert(FILE_DIRECTORY_LIMIT == DIRECTORY_FIELD_LIMIT + 1);
 
 // The products go in sorted by text, so each item carries its row number as its handle:
 // the index in the list is not the row number.
@@ -27,7 +30,12 @@ bool initialise(DialogWindow& dialog) {
     // CBN_LBSELECT and fills the component list.
     dialog.post(CB_PRODUCT, SelectItem{0, true});
     dialog.post(EF_FILE_DIRECTORY, SetTextLimit{FILE_DIRECTORY_LIMIT});
-    dialog.post(CK_UPDATE_CONFIG, SetCheck{1});
+    // Check boxes are created unchecked; those that start checked are checked here.
+    for (const InitialCheck& box : INITIAL_CHECKS) {
+        if (box.checked) {
+            dialog.post(box.control, SetCheck{1});
+        }
+    }
     return true;
 }
 

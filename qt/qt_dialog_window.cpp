@@ -27,6 +27,7 @@
 #include "qt/entry_field.h"
 #include "qt/placement.h"
 #include "resources/dialog_template.h"
+#include "resources/first_state.h"
 #include "resources/text_resources.h"
 
 namespace kx7 {
@@ -598,7 +599,8 @@ void QtDialogWindow::handlePosted(ControlId id, const ControlMessage& message) {
         // The core reads the field into a path buffer: the field holds no more than the
         // buffer's text, so that what the user sees is what the core gets, never cut later.
         if (auto* validator = validatorOf(widget)) {
-            validator->setByteLimit(std::min(limit->limit, static_cast<int>(PATH_BUFFER) - 1));
+            validator->setByteLimit(
+                std::min(limit->limit, static_cast<int>(DIRECTORY_FIELD_LIMIT)));
         }
     } else if (const auto* check = std::get_if<SetCheck>(&message)) {
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "resources/first_state.h"
 #include "resources/kx7resp.h"
 
 namespace kx7 {
@@ -63,7 +64,7 @@ inline constexpr std::array<DialogItem, 11> DialogItems{{
     {WindowClass::Static,     ID_NONE,           "Optional components:",                         10,  104, 75,  16,  LABEL | DT_WORDBREAK},
     {WindowClass::ListBox,    LB_COMPONENTS,     "",                                             90,  80,  190, 40,  LS_MULTIPLESEL | WS_TABSTOP | WS_VISIBLE},
     {WindowClass::Static,     ID_NONE,           "File directory:",                              10,  65,  75,  8,   LABEL},
-    {WindowClass::EntryField, EF_FILE_DIRECTORY, "C:\\PENTAK",                                   90,  65,  190, 8,   ES_LEFT | ES_AUTOSCROLL | ES_MARGIN | WS_TABSTOP | WS_VISIBLE},
+    {WindowClass::EntryField, EF_FILE_DIRECTORY, INITIAL_DIRECTORY,                              90,  65,  190, 8,   ES_LEFT | ES_AUTOSCROLL | ES_MARGIN | WS_TABSTOP | WS_VISIBLE},
     {WindowClass::Button,     CK_UPDATE_CONFIG,  "Update CONFIG.SYS",                            10,  45,  250, 8,   BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE},
     {WindowClass::Button,     CK_SAVE_BACKUP,    "Save backup if product is already installed",  10,  30,  250, 8,   BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE},
     {WindowClass::Button,     PB_SAVE,           "Save...",                                      10,  5,   50,  14,  BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE},

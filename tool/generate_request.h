@@ -7,21 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "resources/first_state.h"
 #include "response/response_file.h"
 
 namespace kx7 {
 
-// The dialog's initial directory.
-inline constexpr const char* DEFAULT_DIRECTORY = "C:\\PENTAK";
-// The dialog's directory field holds this many bytes at most.
-inline constexpr std::size_t DIRECTORY_FIELD_LIMIT = 259;
-
 struct GenerateRequest {
     std::string product;
-    std::vector<std::string> components;        // in any order
-    std::string directory = DEFAULT_DIRECTORY;  // empty: no FILE line
-    bool updateConfig = true;
-    bool saveBackup = false;
+    std::vector<std::string> components;  // in any order
+    // What the dialog starts with; an empty directory: no FILE line.
+    std::string directory = INITIAL_DIRECTORY;
+    bool updateConfig = initiallyChecked(CK_UPDATE_CONFIG);
+    bool saveBackup = initiallyChecked(CK_SAVE_BACKUP);
 };
 
 struct ResolvedRequest {
