@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "text/ascii_text.h"
+
 namespace kx7 {
 namespace {
 
@@ -17,14 +19,6 @@ bool isDigit(char c) {
 
 bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-char upperCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::size_t digitsFrom(std::string_view text, std::size_t at) {
@@ -285,18 +279,6 @@ std::optional<ValueProblem> checkList(const ParameterEntry& row, std::string_vie
 }
 
 }  // namespace
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperCase(a[i]) != upperCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool boundedByMaxAgents(const ParameterEntry& row) {
     for (const RuleRange& range : valueRuleFor(row).ranges()) {

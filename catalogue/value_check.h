@@ -51,7 +51,4 @@ std::string acceptedValues(const ParameterEntry& row, const ValueContext& contex
 // Whether the row's rule is bounded by MAXAGENTS.
 bool boundedByMaxAgents(const ParameterEntry& row);
 
-// ASCII letters only, whatever the user's locale.
-bool equalIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace kx7

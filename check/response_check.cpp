@@ -13,6 +13,7 @@
 #include "response/directory_rule.h"
 #include "response/response_document.h"
 #include "response/response_format.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {
@@ -22,24 +23,6 @@ constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
 constexpr std::size_t SUGGESTED_NAMES = 200;
 
-char upperCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool isControl(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F;
-}
-
 // A text as messages quote it: control bytes written as \xNN so that a finding stays on one
 // line (also where one follows a lead byte), long texts cut at a character's end, the empty
 // text as "".
@@ -47,38 +30,19 @@ std::string shownText(std::string_view text, const CodeSet& codeSet, std::size_t
     if (text.empty()) {
         return "\"\"";
     }
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size() && i < limit) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (isControl(byte)) {
-            static constexpr char HEX[] = "0123456789ABCDEF";
-            out.append("\\x").push_back(HEX[byte >> 4]);
-            out.push_back(HEX[byte & 0xF]);
-            ++i;
-            continue;
-        }
-        std::size_t length = codeSet.characterLength(text, i);
-        if (length == 2 && !codeSet.isUtf8() &&
-            isControl(static_cast<unsigned char>(text[i + 1]))) {
+    // The end of the last character that starts before the limit; a control byte after a
+    // lead byte is a character of its own.
+    std::size_t end = 0;
+    while (end < text.size() && end < limit) {
+        std::size_t length = isControl(text[end]) ? 1 : codeSet.characterLength(text, end);
+        if (length == 2 && !codeSet.isUtf8() && isControl(text[end + 1])) {
             length = 1;
         }
-        out.append(text.substr(i, length));
-        i += length;
+        end += length;
     }
-    if (i < text.size()) {
+    std::string out = escaped(text.substr(0, end));
+    if (end < text.size()) {
         out.append("...");
-    }
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
-    std::string out;
-    for (const std::string& text : texts) {
-        if (!out.empty()) {
-            out.append(separator);
-        }
-        out.append(text);
     }
     return out;
 }

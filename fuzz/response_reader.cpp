@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "response/response_document.h"
+#include "text/ascii_text.h"
 
 namespace {
 

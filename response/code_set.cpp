@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include "text/ascii_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -57,7 +59,7 @@ std::string normalized(std::string_view codeset) {
         if (c == '-' || c == '_') {
             continue;
         }
-        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        out += upperCase(c);
     }
     return out;
 }

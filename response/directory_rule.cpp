@@ -4,6 +4,7 @@
 #include <string>
 
 #include "response/dbcs.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {
@@ -15,10 +16,6 @@ static_assert(sizeof FORBIDDEN_CHARACTERS - 1 == 8);
 // Letters are the ASCII ones only, whatever the user's locale.
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char upperCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // A component of nothing but blanks and dots names no directory.

@@ -6,15 +6,12 @@
 
 #include "catalogue/parameters.h"
 #include "response/response_format.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
-
-char upperCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 struct IndexedName {
     std::string_view name;

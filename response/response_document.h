@@ -97,11 +97,6 @@ ResponseDocument readResponseDocument(std::string_view bytes);
 // The document's lines, their texts and ends in order: the bytes it was read from.
 std::string writeResponseDocument(const ResponseDocument& document);
 
-// Blanks around names and values are spaces and tabs.
-constexpr bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Every name is at most this long, so a longer text is none of them.
 inline constexpr std::size_t LONGEST_NAME = 32;
 

@@ -3,20 +3,21 @@
 # points anywhere but down the graph below, and on a graph that lets the tool reach the
 # dialog or anything but the tool reach the checker.
 #   qt -> dialog -> response -> catalogue -> resources
-#   tool -> check -> response;  dialog, tool -> files
+#   tool -> check -> response;  dialog, tool -> files;  catalogue and all above it -> text
 # tests/, bench/ and fuzz/ may use anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # What each folder may use directly, itself included.
 declare -A allowed=(
+    [text]="text"
     [resources]="resources"
-    [catalogue]="catalogue resources"
-    [response]="response catalogue resources"
-    [check]="check response catalogue resources"
+    [catalogue]="catalogue resources text"
+    [response]="response catalogue resources text"
+    [check]="check response catalogue resources text"
     [files]="files"
-    [dialog]="dialog response catalogue resources files"
-    [qt]="qt dialog response catalogue resources files"
-    [tool]="tool check response catalogue resources files"
+    [dialog]="dialog response catalogue resources text files"
+    [qt]="qt dialog response catalogue resources text files"
+    [tool]="tool check response catalogue resources text files"
 )
 status=0
 fail() {

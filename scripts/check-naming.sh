@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: $0 BUILD-DIR}
-folders='(bench|catalogue|check|dialog|files|fuzz|qt|resources|response|tests|tool)'
+folders='(bench|catalogue|check|dialog|files|fuzz|qt|resources|response|tests|text|tool)'
 out=$(run-clang-tidy -p "$build" -quiet "^$top/$folders/" 2>&1) || status=$?
 findings=$(printf '%s\n' "$out" | sed 's/\x1b\[[0-9;]*m//g' | grep -E ': (warning|error):' | sort -u || true)
 if [ -n "$findings" ] || [ "${status:-0}" -ne 0 ]; then

@@ -5,9 +5,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "text/ascii_text.h"
 #include "tool/csv_records.h"
 #include "tool/generate_request.h"
-#include "tool/message_text.h"
 
 namespace kx7 {
 namespace {
@@ -45,20 +45,6 @@ static_assert(columnsInOrder(), "a column's row is its place in COLUMNS");
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr char COMPONENT_SEPARATOR = ';';
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string columnNames() {
     std::string out;
     for (const ColumnRow& known : COLUMNS) {
@@ -75,7 +61,7 @@ ColumnPlaces readHeader(const CsvRecord& header, std::vector<BatchProblem>& prob
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string_view name = trimmed(header.fields[i]);
         const auto known = std::find_if(COLUMNS.begin(), COLUMNS.end(), [&](const ColumnRow& s) {
-            return equalsIgnoringCase(name, s.name);
+            return equalIgnoringCase(name, s.name);
         });
         if (known == COLUMNS.end()) {
             problems.push_back({header.line, "unknown column " + inQuotes(header.fields[i]) +
@@ -104,10 +90,10 @@ std::optional<bool> yesNo(std::string_view text, bool byDefault) {
     if (text.empty()) {
         return byDefault;
     }
-    if (equalsIgnoringCase(text, "yes")) {
+    if (equalIgnoringCase(text, "yes")) {
         return true;
     }
-    if (equalsIgnoringCase(text, "no")) {
+    if (equalIgnoringCase(text, "no")) {
         return false;
     }
     return std::nullopt;

@@ -1,25 +1,13 @@
 #include "tool/catalogue_names.h"
 
 #include "resources/text_resources.h"
-#include "tool/message_text.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {
 
 std::string text(std::uint32_t stringId) {
     return loadText(stringTable(), static_cast<ResourceId>(stringId), TEXT_BUFFER);
-}
-
-char lowerCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) {
-        out.append(out.empty() ? "" : ", ").append(t);
-    }
-    return out;
 }
 
 }  // namespace
@@ -98,7 +86,7 @@ std::string productList() {
     for (std::uint32_t row : productRows()) {
         texts.push_back(productText(row));
     }
-    return joined(texts);
+    return joined(texts, ", ");
 }
 
 std::string offeredComponentList(std::uint32_t productRow) {
@@ -106,7 +94,7 @@ std::string offeredComponentList(std::uint32_t productRow) {
     for (const ComponentEntry* component : offeredComponents(productRow)) {
         texts.push_back(componentText(*component));
     }
-    return joined(texts);
+    return joined(texts, ", ");
 }
 
 std::string unknownProductMessage(std::string_view given) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "check/response_check.h"
+#include "text/ascii_text.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
@@ -92,22 +93,6 @@ ReadFile readInput(const std::string& name) {
     return file;
 }
 
-// A name as a report line shows it: control bytes as \xNN, so that a line stays one line.
-std::string printable(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out.append(escaped);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 const char* severityName(Severity severity) {
     return severity == Severity::Error ? "error" : "warning";
 }
@@ -159,7 +144,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         const ReadFile file = readInput(name);
         if (!file.error.empty()) {
             ++totals.unreadable;
-            reportError("cannot read " + printable(displayName) + ": " + file.error);
+            reportError("cannot read " + escaped(displayName) + ": " + file.error);
             if (json) {
                 files.push_back({{"file", displayName}, {"readError", file.error}});
             }
@@ -188,7 +173,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
             }
             continue;
         }
-        const std::string shownName = found.empty() ? std::string() : printable(displayName);
+        const std::string shownName = found.empty() ? std::string() : escaped(displayName);
         for (const Finding& finding : found) {
             write(shownName + ":" + std::to_string(finding.line) + ":" +
                   std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +

@@ -13,8 +13,8 @@
 #include <unordered_set>
 
 #include "resources/text_resources.h"
+#include "text/ascii_text.h"
 #include "tool/batch_plan.h"
-#include "tool/message_text.h"
 #include "tool/output_files.h"
 #include "tool/progress_bar.h"
 #include "tool/tool_output.h"

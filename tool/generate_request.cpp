@@ -5,8 +5,8 @@
 
 #include "resources/text_resources.h"
 #include "response/directory_rule.h"
+#include "text/ascii_text.h"
 #include "tool/catalogue_names.h"
-#include "tool/message_text.h"
 
 namespace kx7 {
 namespace {

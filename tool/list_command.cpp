@@ -6,8 +6,8 @@
 #include "catalogue/parameters.h"
 #include "resources/text_resources.h"
 #include "response/response_format.h"
+#include "text/ascii_text.h"
 #include "tool/catalogue_names.h"
-#include "tool/message_text.h"
 #include "tool/output_files.h"
 #include "tool/tool_output.h"
 

@@ -9,7 +9,7 @@
 
 #include "files/save_batch.h"
 #include "files/save_file.h"
-#include "tool/message_text.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {

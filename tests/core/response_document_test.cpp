@@ -10,6 +10,7 @@
 #include "response/response_document.h"
 #include "response/response_file.h"
 #include "tests/support/file_contents.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 namespace {
