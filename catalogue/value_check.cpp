@@ -315,6 +315,14 @@ std::string acceptedValues(const ParameterEntry& row, const ValueContext& contex
 std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::string_view value,
                                                 const ValueContext& context) {
     const ValueRule& rule = valueRuleFor(row);
+    // A control byte would end or break the line for the installer, whatever the rule.
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (isControl(value[at]) && value[at] != '\t') {
+            return problem(Severity::Error, at, 1,
+                           "is a control character, which no value may hold (Tab is the only one "
+                           "that may)");
+        }
+    }
     if (value.empty() && rule.kind != RuleKind::Length) {
         return problem(Severity::Error, 0, 0, "is not " + acceptedValues(row, context));
     }

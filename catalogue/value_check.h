@@ -38,7 +38,8 @@ struct ValueProblem {
 };
 
 // The first error in value, or when there is none the first warning; none for a value the
-// row accepts. value is taken as written, without the blanks around it. Words are accepted
+// row accepts. value is taken as written, without the blanks around it. A control byte but
+// Tab is an error in any value. Words are accepted
 // in any letter case, with a warning; a text longer than `maximum` in bytes but not in
 // characters is a warning.
 std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::string_view value,

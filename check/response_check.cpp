@@ -8,6 +8,7 @@
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
+#include "resources/first_state.h"
 #include "resources/text_resources.h"
 #include "response/code_set.h"
 #include "response/directory_rule.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
 constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
+// What a message shows in place of a text that may be the password.
+constexpr std::string_view HIDDEN = "(hidden)";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
 constexpr std::size_t SUGGESTED_NAMES = 200;
 
@@ -140,7 +143,26 @@ struct Statement {
     std::string_view rawValue;  // with the blanks after it, as the directory check takes it
     std::size_t valueColumn;
     NameMatch match;
+    bool secret;  // the line may set the password: no message quotes its text
 };
+
+// Whether a line whose text, blanks before it left out, is text may be meant to set the
+// password: it starts with the secret parameter's name in any letter case, or with a text at
+// one edit from it ("VEXO_PASSWORD: x", "VEXO_PASSWORD S3cr3t = x", "vexo_pasword = x").
+bool isSecretLike(std::string_view text) {
+    for (std::size_t length = SECRET_PARAMETER.size() - 1;
+         length <= SECRET_PARAMETER.size() + 1 && length <= text.size(); ++length) {
+        if (editDistance(text.substr(0, length), SECRET_PARAMETER) <= 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The line's text from its first character but blanks.
+Span rawStart(const DocumentLine& line) {
+    return {line.name.offset, line.text.end() - line.name.offset};
+}
 
 class FileCheck {
   public:
@@ -153,6 +175,11 @@ class FileCheck {
           texts_(Texts::get()) {}
 
     std::vector<Finding> run() {
+        if (document_.encoding != Encoding::Bytes) {
+            // Every line would be a finding of its own.
+            add(1, 1, Severity::Error, "", utf16Message());
+            return std::move(findings_);
+        }
         readLines();
         findProduct();
         findMaxAgents();
@@ -171,6 +198,25 @@ class FileCheck {
   private:
     std::string shown(std::string_view text, std::size_t limit = SHOWN_VALUE_BYTES) const {
         return shownText(text, codeSet_, limit);
+    }
+
+    // A text of the statement's line as a message quotes it; nothing of a line that may set
+    // the password.
+    std::string quoted(const Statement& statement, std::string_view text) const {
+        return statement.secret ? std::string(HIDDEN) : shown(text);
+    }
+
+    std::string utf16Message() const {
+        const bool littleEndian = document_.encoding == Encoding::Utf16LittleEndian;
+        const bool marked = document_.bytes.starts_with(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+        const std::string from = marked ? "UTF-16" : littleEndian ? "UTF-16LE" : "UTF-16BE";
+        const std::string to = codeSet_.name().empty() ? "UTF-8" : codeSet_.name();
+        return std::string("the file is UTF-16 (") +
+               (littleEndian ? "little-endian" : "big-endian") +
+               (marked ? ", with a byte-order mark" : "") +
+               "), which the dialog never writes: its lines are read as bytes of the code set; "
+               "convert it, for example with iconv -f " +
+               from + " -t " + to;
     }
 
     void add(std::size_t line, std::size_t column, Severity severity, std::string_view parameter,
@@ -192,17 +238,22 @@ class FileCheck {
                 const Span rawValue{line.value.offset, line.text.end() - line.value.offset};
                 statements_.push_back({i + 1, document_.text(line.name), column(line.name),
                                        document_.text(line.value), document_.text(rawValue),
-                                       column(line.value), line.match});
+                                       column(line.value), line.match,
+                                       isSecretLike(document_.text(rawStart(line)))});
             } else if (line.kind == LineKind::Unreadable) {
                 const std::string_view word = document_.text(line.name);
+                const std::string_view rest = document_.text(rawStart(line));
+                const bool secret = isSecretLike(rest);
+                const auto quote = [&](std::string_view text) {
+                    return secret ? std::string(HIDDEN) : shown(text);
+                };
                 if (line.match.kind != NameKind::None) {
                     add(i + 1, column(line.name) + word.size(), Severity::Error,
                         canonicalName(line.match),
-                        shown(word) + " has no \"=\": a setting is written NAME = value");
+                        quote(word) + " has no \"=\": a setting is written NAME = value");
                 } else {
-                    const Span rest = {line.name.offset, line.text.end() - line.name.offset};
                     add(i + 1, column(line.name), Severity::Error, "",
-                        shown(trimmed(document_.text(rest))) +
+                        quote(trimmed(rest)) +
                             " is neither a comment (* ...), a keyword line nor a setting "
                             "(NAME = value)");
                 }
@@ -307,23 +358,23 @@ class FileCheck {
     void checkStatement(const Statement& statement) {
         const NameMatch& match = statement.match;
         if (match.kind == NameKind::None) {
-            std::string message = "unknown parameter " + shown(statement.name);
+            std::string message = "unknown parameter " + quoted(statement, statement.name);
             const auto& closest = closestNamesOf(statement.name);
             if (!closest.empty()) {
                 message += "; did you mean " + joined(closest, " or ") + "?";
             }
-            add(statement.line, statement.nameColumn, Severity::Error, statement.name,
-                std::move(message));
+            add(statement.line, statement.nameColumn, Severity::Error,
+                statement.secret ? std::string_view() : statement.name, std::move(message));
             return;
         }
         const std::string_view canonical = canonicalName(match);
         if (match.kind == NameKind::Alias) {
             add(statement.line, statement.nameColumn, Severity::Warning, canonical,
-                shown(statement.name) + " is the alias of " + std::string(canonical) +
+                quoted(statement, statement.name) + " is the alias of " + std::string(canonical) +
                     ", the name the dialog writes");
         } else if (match.otherCase) {
             add(statement.line, statement.nameColumn, Severity::Warning, canonical,
-                shown(statement.name) + " differs from " + std::string(canonical) +
+                quoted(statement, statement.name) + " differs from " + std::string(canonical) +
                     " in letter case");
         }
         if (match.kind == NameKind::Keyword) {
@@ -354,12 +405,22 @@ class FileCheck {
             return std::string(keyword.name) + " = " + shown(statement.value);
         };
         if (keyword.keyword == Keyword::File) {
-            if (!isFullyQualifiedDirectory(statement.rawValue, codeSet_)) {
+            // The rule generate holds its directory to; the value as written, blanks after it
+            // included, is what the dialog's field held.
+            const auto problem = checkDirectoryText(statement.rawValue, codeSet_);
+            if (!problem) {
+                return;
+            }
+            if (problem->fault == DirectoryFault::NotFullyQualified) {
                 add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
                     subject() +
                         " is not a fully qualified directory on a drive other than A or "
                         "B: \"" +
                         texts_.badDirectory + "\"");
+            } else {
+                add(statement.line, statement.valueColumn + problem->offset, Severity::Error,
+                    keyword.name,
+                    subject() + " " + directoryFieldPredicate(*problem, statement.rawValue));
             }
             return;
         }
@@ -452,10 +513,11 @@ class FileCheck {
     void checkSetting(const Statement& statement, std::size_t rowIndex) {
         const ParameterEntry& row = ParameterCatalogue[rowIndex];
         const std::string_view name = row.name;
-        const bool secret = name == SECRET_PARAMETER;
+        const bool secretRow = name == SECRET_PARAMETER;
+        const bool secret = secretRow || statement.secret;
         if (setTwice(statement, parameterLines_[rowIndex], name)) {
             // The value is still checked: both lines may need an edit.
-        } else if (secret) {
+        } else if (secretRow) {
             checkSecretMode(statement);
         }
         if (productLine_ != nullptr && !appliesToProduct(row, ProductTable[product_].bit)) {
@@ -481,15 +543,17 @@ class FileCheck {
         if (!problem) {
             return;
         }
-        const std::string value = secret ? "(hidden)" : shown(statement.value);
-        std::string message = std::string(statement.name) + " = " + value;
+        const std::string value = secret ? std::string(HIDDEN) : shown(statement.value);
+        // The name as written, or on a line that may set the password as the catalogue
+        // spells it.
+        std::string message = std::string(secret ? name : statement.name) + " = " + value;
         if (problem->offset == 0 && problem->length == statement.value.size()) {
             message += " " + problem->message;
         } else if (problem->length == 0) {
             message += ": " + problem->message;
         } else {
             message += ": " +
-                       (secret ? "(hidden)"
+                       (secret ? std::string(HIDDEN)
                                : shown(statement.value.substr(problem->offset, problem->length))) +
                        " " + problem->message;
         }
@@ -602,6 +666,18 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode) {
     return FileCheck(bytes, codeSet, displayName, mode).run();
+}
+
+std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text) {
+    if (problem.fault == DirectoryFault::TooLong) {
+        return "is " + std::to_string(text.size()) +
+               " bytes long; the dialog's field holds at most " +
+               std::to_string(DIRECTORY_FIELD_LIMIT);
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(text[problem.offset]));
+    return std::string("holds the control character ") + code +
+           ", which the dialog's field does not take (Tab is the only one it does)";
 }
 
 }  // namespace kx7

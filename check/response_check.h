@@ -14,6 +14,7 @@
 
 #include "catalogue/value_check.h"
 #include "response/code_set.h"
+#include "response/directory_rule.h"
 
 namespace kx7 {
 
@@ -34,5 +35,11 @@ struct Finding {
 std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
+
+// What is wrong with a directory text that breaks the limits of the dialog's field, as a
+// predicate ("is 404 bytes long; ...", "holds the control character 0x01, ..."), for the
+// FILE line here and for generate's directory alike. Not for DirectoryFault::NotFullyQualified,
+// which each words with message 512.
+std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text);
 
 }  // namespace kx7

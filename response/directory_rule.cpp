@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "resources/first_state.h"
 #include "response/dbcs.h"
 #include "text/ascii_text.h"
 
@@ -80,6 +81,21 @@ bool isFullyQualifiedDirectory(std::string_view text, const CodeSet& codeSet) {
         copy.pop_back();
     }
     return isFullyQualified(copy.c_str(), codeSet);
+}
+
+std::optional<DirectoryProblem> checkDirectoryText(std::string_view text, const CodeSet& codeSet) {
+    if (text.size() > DIRECTORY_FIELD_LIMIT) {
+        return DirectoryProblem{DirectoryFault::TooLong};
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (isControl(text[at]) && text[at] != '\t') {
+            return DirectoryProblem{DirectoryFault::ControlCharacter, at};
+        }
+    }
+    if (!isFullyQualifiedDirectory(text, codeSet)) {
+        return DirectoryProblem{DirectoryFault::NotFullyQualified};
+    }
+    return std::nullopt;
 }
 
 }  // namespace kx7

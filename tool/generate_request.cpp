@@ -1,45 +1,27 @@
 #include "tool/generate_request.h"
 
-#include <algorithm>
-#include <cstdio>
-
+#include "check/response_check.h"
 #include "resources/text_resources.h"
 #include "response/directory_rule.h"
 #include "text/ascii_text.h"
 #include "tool/catalogue_names.h"
 
 namespace kx7 {
-namespace {
-
-bool isControl(unsigned char byte) {
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-}
-
-}  // namespace
-
 std::string directoryProblem(const std::string& directory, const CodeSet& codeSet) {
     if (directory.empty()) {
         return {};
     }
-    if (directory.size() > DIRECTORY_FIELD_LIMIT) {
-        return "directory is " + std::to_string(directory.size()) +
-               " bytes long; the dialog's field holds at most " +
-               std::to_string(DIRECTORY_FIELD_LIMIT);
+    const std::optional<DirectoryProblem> problem = checkDirectoryText(directory, codeSet);
+    if (!problem) {
+        return {};
     }
-    const auto control = std::find_if(directory.begin(), directory.end(), [](char c) {
-        return isControl(static_cast<unsigned char>(c));
-    });
-    if (control != directory.end()) {
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(*control));
-        return "directory " + inQuotes(directory) + " holds the control character " + code +
-               ", which the dialog's field does not take (Tab is the only one it does)";
-    }
-    if (!isFullyQualifiedDirectory(directory, codeSet)) {
+    if (problem->fault == DirectoryFault::NotFullyQualified) {
         return "directory " + inQuotes(directory) + " is refused: \"" +
                loadText(messageTable(), MSG_BAD_DIRECTORY, TEXT_BUFFER) + "\"";
     }
-    return {};
+    return (problem->fault == DirectoryFault::TooLong ? std::string("directory")
+                                                      : "directory " + inQuotes(directory)) +
+           " " + directoryFieldPredicate(*problem, directory);
 }
 
 ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& codeSet) {

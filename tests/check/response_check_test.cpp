@@ -17,6 +17,8 @@ namespace {
 constexpr auto E = Severity::Error;
 constexpr auto W = Severity::Warning;
 
+const std::string CONTROL =
+    "is a control character, which no value may hold (Tab is the only one that may)";
 const std::string BAD_DIRECTORY =
     "\"VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.\"";
 
@@ -265,9 +267,8 @@ TEST(ResponseCheck, SettingValues) {
           {12, 22, E, "KX7NBXTRANCBS", "KX7NBXTRANCBS = 254, 4: 4 is not 5 - 254"}}},
         {"a value with control bytes stays on one line",
          hub({std::string("TP_MON_NAME = A\x1B[2JB\x7F") + std::string(20, 'x')}),
-         {{9, 15, E, "TP_MON_NAME",
-           "TP_MON_NAME = A\\x1B[2JB\\x7F" + std::string(20, 'x') +
-               " is 27 characters long, more than 19"}}},
+         {{9, 16, E, "TP_MON_NAME",
+           "TP_MON_NAME = A\\x1B[2JB\\x7F" + std::string(20, 'x') + ": \\x1B " + CONTROL}}},
     });
 }
 
@@ -376,8 +377,8 @@ TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
     const auto control = checkResponseFile(hub({"NNAME = \x95\x01\x95\x5C" + std::string(8, 'x')}),
                                            CodeSet::named("GBK"), "test.rsp", std::nullopt);
     ASSERT_EQ(control.size(), 1u);
-    EXPECT_EQ(control[0].message, "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') +
-                                      " is 10 characters long, more than 8");
+    EXPECT_EQ(control[0].message,
+              "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') + ": \\x01 " + CONTROL);
 }
 
 // Every file the dialog writes passes without a finding, for every product, a spread of

@@ -161,6 +161,8 @@ TEST(ValueRules, EachKindOfRuleAcceptsAndRefuses) {
     constexpr auto E = Severity::Error;
     constexpr auto W = Severity::Warning;
     const std::nullopt_t none = std::nullopt;
+    const char* const control =
+        "is a control character, which no value may hold (Tab is the only one that may)";
     const Case cases[] = {
         {"AGENTPRI", "250", none, E, 0, 3, "is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
         {"AGENTPRI", "-1", none, E, 0, 0, nullptr},
@@ -210,6 +212,10 @@ TEST(ValueRules, EachKindOfRuleAcceptsAndRefuses) {
         {"NNAME", "ABCDEFGH", none, E, 0, 0, nullptr},
         {"NNAME", "ABCDEFGHI", none, E, 0, 9, "is 9 characters long, more than 8"},
         {"NNAME", "", none, E, 0, 0, nullptr},
+        {"NNAME", std::string("ab\0cd", 5), none, E, 2, 1, control},
+        {"NNAME", "a\tb", none, E, 0, 0, nullptr},
+        {"DIAGLEVEL", "3\x7F", none, E, 1, 1, control},
+        {"KX7COMM", "TCPIP,\x1B", none, E, 6, 1, control},
         {"DIR_CACHE", "YES", none, E, 0, 0, nullptr},
         {"DIR_CACHE", "yes", none, W, 0, 3, "differs from YES in letter case"},
         {"DIR_CACHE", "MAYBE", none, E, 0, 5, "is not YES or NO"},

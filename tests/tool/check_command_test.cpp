@@ -54,11 +54,13 @@ class CheckCommand : public ::testing::Test {
     }
 
     // arguments are given to the shell as they stand; input, when given, is standard input.
+    // locale, when given, is LC_ALL.
     ToolRun run(const std::string& arguments, const std::string& input = "",
-                const std::string& output = "out") {
+                const std::string& output = "out", const std::string& locale = "") {
         put("stdin", input);
-        const std::string command = "cd '" + dir_.string() + "' && '" KX7_TOOL "' " + arguments +
-                                    " <stdin >" + output + " 2>err";
+        const std::string command = "cd '" + dir_.string() + "' && " +
+                                    (locale.empty() ? "" : "LC_ALL='" + locale + "' ") +
+                                    "'" KX7_TOOL "' " + arguments + " <stdin >" + output + " 2>err";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(dir_ / "out"),
                 readAll(dir_ / "err")};
@@ -228,6 +230,140 @@ TEST_F(CheckCommand, JsonReportParsesBack) {
     put("lf.rsp", "COMP = ++HubComp++\n");
     const auto lf = nlohmann::json::parse(run("check --format json lf.rsp").out);
     EXPECT_TRUE(lf["findings"][0]["parameter"].is_null());
+}
+
+// No finding quotes the text of a line that may set the password: its first word is the
+// secret parameter's name in any letter case or at one edit from it. Neither the text report
+// nor the JSON one holds the secret, and the finding says what it would without it.
+TEST_F(CheckCommand, ALineThatMaySetThePasswordIsNeverQuoted) {
+    struct Row {
+        std::string line;
+        std::string secret;
+        std::vector<std::string> messages;  // of the line's findings, in order
+    };
+    const std::string neither =
+        " is neither a comment (* ...), a keyword line nor a setting (NAME = value)";
+    const Row rows[] = {
+        {"VEXO_PASSWORD: hunter2", "hunter2", {"(hidden)" + neither}},
+        {"  VEXO-PASSWORD:hunter2", "hunter2", {"(hidden)" + neither}},
+        {"VEXO_PASSWORD hunter2",
+         "hunter2",
+         {"(hidden) has no \"=\": a setting is written NAME = value"}},
+        {"VEXO_PASSWORD S3cr3t = x", "S3cr3t", {"unknown parameter (hidden)"}},
+        {"VEXO_PASSWORDS3cr3t = x", "S3cr3t", {"unknown parameter (hidden)"}},
+        {"vexo_pasword = hunter2",
+         "pasword",
+         {"unknown parameter (hidden); did you mean VEXO_PASSWORD?"}},
+        {"vexo_password = " + std::string(65, 'h'),
+         "vexo_password",
+         {"(hidden) differs from VEXO_PASSWORD in letter case",
+          "VEXO_PASSWORD = (hidden) is 65 characters long, more than 64"}},
+        {"VEXO_PASSWORD = hunter2\x01",
+         "hunter2",
+         {"VEXO_PASSWORD = (hidden): (hidden) is a control character, which no value may hold "
+          "(Tab is the only one that may)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        put("secret.rsp", HEAD + row.line + "\r\n");
+        const ToolRun text = run("check secret.rsp");
+        const ToolRun json = run("check --format json secret.rsp");
+        EXPECT_EQ(text.exitCode, 1);
+        for (const ToolRun* r : {&text, &json}) {
+            EXPECT_EQ(r->out.find(row.secret), std::string::npos) << r->out;
+            EXPECT_EQ(r->err, "");
+        }
+        const auto findings = nlohmann::json::parse(json.out)["findings"];
+        ASSERT_EQ(findings.size(), row.messages.size()) << json.out;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            EXPECT_EQ(findings[i]["message"], row.messages[i]);
+            EXPECT_NE(text.out.find(row.messages[i]), std::string::npos) << text.out;
+        }
+    }
+    // Any other line is quoted as it stands.
+    put("owner.rsp", HEAD + "VEXO_OWNER: someone\r\n");
+    EXPECT_EQ(run("check owner.rsp").out,
+              "owner.rsp:9:1: error: VEXO_OWNER: someone" + neither + "\n");
+}
+
+// check holds the FILE line to the rule generate holds its directory to: the dialog's field
+// takes at most 259 bytes and no control character but Tab; and no value holds one.
+TEST_F(CheckCommand, TheDirectoryRuleOfGenerateAndControlCharactersInValues) {
+    const std::string longest = "C:\\" + std::string(400, 'x');
+    const std::string tooLong = "is 403 bytes long; the dialog's field holds at most 259";
+    const std::string control =
+        "holds the control character 0x01, which the dialog's field does not take (Tab is the "
+        "only one it does)";
+    put("long.rsp", HEAD + "FILE = " + longest + "\r\n");
+    put("control.rsp", HEAD +
+                           "FILE = C:\\A\x01"
+                           "B\r\n");
+    put("nul.rsp", HEAD + std::string("NNAME = ab\0cd\r\n", 15));
+    const ToolRun checked = run("check long.rsp control.rsp nul.rsp");
+    EXPECT_EQ(checked.exitCode, 1);
+    const auto lines = linesOf(checked.out);
+    // Each FILE line is the second of its file; the summary comes last.
+    ASSERT_EQ(lines.size(), 6u) << checked.out;
+    EXPECT_EQ(lines[1],
+              "long.rsp:9:8: error: FILE = C:\\" + std::string(57, 'x') + "... " + tooLong);
+    EXPECT_EQ(lines[3], "control.rsp:9:12: error: FILE = C:\\A\\x01B " + control);
+    EXPECT_EQ(lines[4],
+              "nul.rsp:9:11: error: NNAME = ab\\x00cd: \\x00 is a control character, which no "
+              "value may hold (Tab is the only one that may)");
+
+    const ToolRun generatedLong = run("generate --product hubprod --directory '" + longest + "'");
+    EXPECT_EQ(generatedLong.exitCode, 1);
+    EXPECT_EQ(generatedLong.err, "kx7resp-tool: directory " + tooLong + "\n");
+    const ToolRun generatedControl =
+        run("generate --product hubprod --directory \"$(printf 'C:\\\\A\\001B')\"");
+    EXPECT_EQ(generatedControl.exitCode, 1);
+    EXPECT_EQ(generatedControl.err, "kx7resp-tool: directory 'C:\\A\\x01B' " + control + "\n");
+}
+
+// A file saved as UTF-16 is said to be so, once; nothing else of it is checked.
+TEST_F(CheckCommand, AUtf16FileIsOneFinding) {
+    std::string little, big;
+    for (char c : CLEAN) {
+        little += std::string{c, '\0'};
+        big += std::string{'\0', c};
+    }
+    struct Row {
+        std::string bytes;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"\xFF\xFE" + little,
+         "little-endian, with a byte-order mark), which the dialog never "
+         "writes: its lines are read as bytes of the code set; convert it, "
+         "for example with iconv -f UTF-16 -t UTF-8"},
+        {little,
+         "little-endian), which the dialog never writes: its lines are read as bytes of "
+         "the code set; convert it, for example with iconv -f UTF-16LE -t UTF-8"},
+        {big,
+         "big-endian), which the dialog never writes: its lines are read as bytes of the "
+         "code set; convert it, for example with iconv -f UTF-16BE -t UTF-8"},
+    };
+    for (const Row& row : rows) {
+        put("wide.rsp", row.bytes);
+        const ToolRun r = run("check wide.rsp");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "wide.rsp:1:1: error: the file is UTF-16 (" + row.said + "\n");
+    }
+}
+
+// In a UTF-8 locale, and in the plain C locale, which counts as UTF-8, a character of several
+// bytes counts once.
+TEST_F(CheckCommand, CharactersCountAsTheLocaleCountsThem) {
+    put("name.rsp", HEAD + "NNAME = \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\r\n");
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        const ToolRun r = run("check name.rsp", "", "out", locale);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out,
+                  "name.rsp:9:9: warning: NNAME = \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 is 10 "
+                  "bytes long, more than 8; it fits only if a character of several bytes counts "
+                  "once (5 characters)\n");
+    }
 }
 
 TEST_F(CheckCommand, HelpAndVersion) {
