@@ -27,7 +27,7 @@ constexpr std::size_t NAME_COUNT = [] {
     return count;
 }();
 
-// Every name a line may start with, sorted for a binary search.
+// Every name a line may start with, sorted so that a name given twice stands out.
 constexpr std::array<IndexedName, NAME_COUNT> NAME_INDEX = [] {
     std::array<IndexedName, NAME_COUNT> names{};
     std::size_t at = 0;
@@ -66,11 +66,72 @@ constexpr std::array<std::string_view, PARAMETER_ROWS> PARAMETER_NAMES = [] {
     return names;
 }();
 
+// A byte-for-byte comparison of short texts, without a call to the C library.
+constexpr bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::uint32_t nameHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+}
+
+// An open-addressed hash table of the names, for the lookup of every line's name: each slot
+// holds one more than a name's place in NAME_INDEX, 0 when it is empty.
+constexpr std::size_t NAME_SLOTS = 512;
+static_assert((NAME_SLOTS & (NAME_SLOTS - 1)) == 0 && NAME_SLOTS > 2 * NAME_COUNT);
+constexpr std::size_t slotOf(std::string_view name) {
+    return nameHash(name) & (NAME_SLOTS - 1);
+}
+
+constexpr std::array<std::uint16_t, NAME_SLOTS> NAME_TABLE = [] {
+    std::array<std::uint16_t, NAME_SLOTS> table{};
+    for (std::size_t i = 0; i < NAME_COUNT; ++i) {
+        std::size_t slot = slotOf(NAME_INDEX[i].name);
+        while (table[slot] != 0) {
+            slot = (slot + 1) & (NAME_SLOTS - 1);
+        }
+        table[slot] = static_cast<std::uint16_t>(i + 1);
+    }
+    return table;
+}();
+
+// Every name is found within a few slots of its own.
+constexpr bool namesNearTheirSlots() {
+    for (const IndexedName& entry : NAME_INDEX) {
+        std::size_t slot = slotOf(entry.name);
+        for (std::size_t probe = 0; NAME_INDEX[NAME_TABLE[slot] - 1].name != entry.name; ++probe) {
+            if (probe == 3) {
+                return false;
+            }
+            slot = (slot + 1) & (NAME_SLOTS - 1);
+        }
+    }
+    return true;
+}
+static_assert(namesNearTheirSlots());
+
 const IndexedName* findName(std::string_view name) {
-    const auto found = std::lower_bound(
-        NAME_INDEX.begin(), NAME_INDEX.end(), name,
-        [](const IndexedName& entry, std::string_view key) { return entry.name < key; });
-    return found != NAME_INDEX.end() && found->name == name ? &*found : nullptr;
+    for (std::size_t slot = slotOf(name);; slot = (slot + 1) & (NAME_SLOTS - 1)) {
+        const std::uint16_t entry = NAME_TABLE[slot];
+        if (entry == 0) {
+            return nullptr;
+        }
+        if (sameBytes(NAME_INDEX[entry - 1].name, name)) {
+            return &NAME_INDEX[entry - 1];
+        }
+    }
 }
 
 // The span of text inside [begin, end) of the input without the blanks at both ends.
@@ -164,11 +225,11 @@ class Reader {
         return at + untilLf + (lf != nullptr ? 1 : 0);
     }
 
-    // The name's match; a parameter's comment lines come in catalogue order, so the row after
+    // The name's match. A product's parameter lines come in catalogue order, so the row after
     // the last one found is tried first.
     NameMatch match(Span name) {
         const std::string_view text = bytes_.substr(name.offset, name.length);
-        if (nextParameter_ < PARAMETER_ROWS && text == PARAMETER_NAMES[nextParameter_]) {
+        if (nextParameter_ < PARAMETER_ROWS && sameBytes(text, PARAMETER_NAMES[nextParameter_])) {
             return {NameKind::Parameter, false, static_cast<std::uint16_t>(nextParameter_++)};
         }
         NameMatch found = matchName(text);
