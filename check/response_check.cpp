@@ -8,6 +8,7 @@
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
+#include "check/secret_line.h"
 #include "resources/first_state.h"
 #include "resources/text_resources.h"
 #include "response/code_set.h"
@@ -20,7 +21,6 @@ namespace kx7 {
 namespace {
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
-constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 // What a message shows in place of a text that may be the password.
 constexpr std::string_view HIDDEN = "(hidden)";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
@@ -146,55 +146,6 @@ struct Statement {
     bool secret;  // the line may set the password: no message quotes its text
 };
 
-// Whether a and b, letter case aside, are at most one edit apart: one character put in,
-// left out, changed, or two neighbours swapped.
-bool withinOneEdit(std::string_view a, std::string_view b) {
-    if (a.size() > b.size()) {
-        std::swap(a, b);
-    }
-    if (b.size() - a.size() > 1) {
-        return false;
-    }
-    std::size_t i = 0;
-    while (i < a.size() && upperCase(a[i]) == upperCase(b[i])) {
-        ++i;
-    }
-    const auto sameFrom = [](std::string_view x, std::size_t at, std::string_view y,
-                             std::size_t from) {
-        return equalIgnoringCase(x.substr(std::min(at, x.size())),
-                                 y.substr(std::min(from, y.size())));
-    };
-    if (a.size() < b.size()) {
-        return sameFrom(a, i, b, i + 1);
-    }
-    if (i == a.size() || sameFrom(a, i + 1, b, i + 1)) {
-        return true;
-    }
-    return i + 1 < a.size() && upperCase(a[i]) == upperCase(b[i + 1]) &&
-           upperCase(a[i + 1]) == upperCase(b[i]) && sameFrom(a, i + 2, b, i + 2);
-}
-
-// Whether a line whose text, blanks before it left out, is text may be meant to set the
-// password: it starts with the secret parameter's name in any letter case, or with a text at
-// one edit from it ("VEXO_PASSWORD: x", "VEXO_PASSWORD S3cr3t = x", "vexo_pasword = x").
-bool isSecretLike(std::string_view text) {
-    // One edit moves the name's first letter by one place at most.
-    const auto startsIt = [&](std::size_t at) {
-        return at < text.size() && (upperCase(text[at]) == SECRET_PARAMETER[0] ||
-                                    upperCase(text[at]) == SECRET_PARAMETER[1]);
-    };
-    if (!startsIt(0) && !startsIt(1)) {
-        return false;
-    }
-    for (std::size_t length = SECRET_PARAMETER.size() - 1;
-         length <= SECRET_PARAMETER.size() + 1 && length <= text.size(); ++length) {
-        if (withinOneEdit(text.substr(0, length), SECRET_PARAMETER)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The line's text from its first character but blanks.
 Span rawStart(const DocumentLine& line) {
     return {line.name.offset, line.text.end() - line.name.offset};
@@ -275,11 +226,11 @@ class FileCheck {
                 statements_.push_back({i + 1, document_.text(line.name), column(line.name),
                                        document_.text(line.value), document_.text(rawValue),
                                        column(line.value), line.match,
-                                       isSecretLike(document_.text(rawStart(line)))});
+                                       maySetPassword(document_.text(rawStart(line)))});
             } else if (line.kind == LineKind::Unreadable) {
                 const std::string_view word = document_.text(line.name);
                 const std::string_view rest = document_.text(rawStart(line));
-                const bool secret = isSecretLike(rest);
+                const bool secret = maySetPassword(rest);
                 const auto quote = [&](std::string_view text) {
                     return secret ? std::string(HIDDEN) : shown(text);
                 };

@@ -12,7 +12,11 @@
 #include <optional>
 
 #include "check/response_check.h"
+#include "check/response_fix.h"
+#include "response/response_document.h"
 #include "text/ascii_text.h"
+#include "tool/mend_diff.h"
+#include "tool/output_files.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
@@ -128,20 +132,25 @@ std::string summaryLine(const Totals& totals) {
 
 int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
     const bool json = options.format == "json";
+    // Mended standard input goes to standard output, so the report goes beside it.
+    const bool mendedToOutput = options.fix && !options.diff && options.files.size() == 1 &&
+                                options.files.front() == STANDARD_INPUT;
+    std::FILE* const report = mendedToOutput ? stderr : stdout;
     int writeError = 0;  // the first failed write of the report
-    const auto write = [&writeError](std::string_view text) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && writeError == 0) {
+    const auto write = [&writeError, report](std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), report) != text.size() && writeError == 0) {
             writeError = errno;
         }
     };
     Totals totals;
+    bool toMend = false;  // --diff: a file has something to mend
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     for (const std::string& name : options.files) {
         const std::string displayName =
             name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
         ++totals.files;
-        const ReadFile file = readInput(name);
+        ReadFile file = readInput(name);
         if (!file.error.empty()) {
             ++totals.unreadable;
             reportError("cannot read " + escaped(displayName) + ": " + file.error);
@@ -149,6 +158,38 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
                 files.push_back({{"file", displayName}, {"readError", file.error}});
             }
             continue;
+        }
+        std::size_t mendedLines = 0;
+        if (options.fix) {
+            const std::string mended =
+                applyFixes(file.bytes, findFixes(readResponseDocument(file.bytes)));
+            if (options.diff) {
+                const std::string diff = mendDiff(displayName, file.bytes, mended);
+                toMend = toMend || !diff.empty();
+                write(diff);
+                continue;
+            }
+            if (name == STANDARD_INPUT) {
+                if (const std::string failed = writeStandardOutput(mended); !failed.empty()) {
+                    reportError(failed);
+                    return EXIT_USAGE;
+                }
+            } else if (mended != file.bytes) {
+                // Only a file of its own is replaced: a pipe or a device was read once.
+                const std::string failed = file.mode ? writeFile(name, mended, true)
+                                                     : "will not mend " + inQuotes(displayName) +
+                                                           ": it is not a regular file";
+                if (!failed.empty()) {
+                    ++totals.unreadable;
+                    reportError(failed);
+                    if (json) {
+                        files.push_back({{"file", displayName}, {"writeError", failed}});
+                    }
+                    continue;
+                }
+                mendedLines = changedLines(file.bytes, mended);
+            }
+            file.bytes = mended;
         }
         const auto found = checkResponseFile(file.bytes, codeSet, displayName, file.mode);
         std::size_t errors = 0;
@@ -159,8 +200,12 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         totals.warnings += found.size() - errors;
         totals.filesWithFindings += found.empty() ? 0 : 1;
         if (json) {
-            files.push_back(
-                {{"file", displayName}, {"errors", errors}, {"warnings", found.size() - errors}});
+            nlohmann::ordered_json entry = {
+                {"file", displayName}, {"errors", errors}, {"warnings", found.size() - errors}};
+            if (options.fix) {
+                entry["mendedLines"] = mendedLines;
+            }
+            files.push_back(std::move(entry));
             for (const Finding& finding : found) {
                 findings.push_back({{"file", displayName},
                                     {"line", finding.line},
@@ -173,6 +218,10 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
             }
             continue;
         }
+        if (mendedLines > 0) {
+            write(escaped(displayName) + ": mended " + counted(mendedLines, "line", "lines") +
+                  "\n");
+        }
         const std::string shownName = found.empty() ? std::string() : escaped(displayName);
         for (const Finding& finding : found) {
             write(shownName + ":" + std::to_string(finding.line) + ":" +
@@ -180,7 +229,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
                   finding.message + "\n");
         }
     }
-    if (json) {
+    if (json && !options.diff) {
         const nlohmann::ordered_json document = {{"files", std::move(files)},
                                                  {"findings", std::move(findings)},
                                                  {"errors", totals.errors},
@@ -188,18 +237,21 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         // JSON is UTF-8: a byte of another character set in a name or message becomes U+FFFD.
         write(document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
               "\n");
-    } else if (options.files.size() > 1) {
+    } else if (options.files.size() > 1 && !options.diff) {
         write(summaryLine(totals));
     }
-    if (std::fflush(stdout) != 0 && writeError == 0) {
+    if (std::fflush(report) != 0 && writeError == 0) {
         writeError = errno;
     }
-    if (writeError != 0 || std::ferror(stdout)) {
+    if (writeError != 0 || std::ferror(report)) {
         reportError("cannot write the report: " + systemError(writeError != 0 ? writeError : EIO));
         return EXIT_USAGE;
     }
     if (totals.unreadable > 0) {
         return EXIT_USAGE;
+    }
+    if (options.diff) {
+        return toMend ? EXIT_REFUSED : EXIT_DONE;
     }
     if (totals.errors > 0 || (options.strict && totals.warnings > 0)) {
         return EXIT_REFUSED;
@@ -218,9 +270,24 @@ void addCheckCommand(CLI::App& app, const CodeSet& codeSet) {
         ->check(CLI::IsMember({"text", "json"}))
         ->type_name("FORMAT");
     check->add_flag("--strict", options->strict, "Warnings fail the check as errors do");
+    CLI::Option* fix = check->add_flag(
+        "--fix", options->fix,
+        "Mend what has one right mend (line ends, byte-order mark, letter case, alias names, "
+        "alignment) and save each file, then report what remains; - prints the mended bytes "
+        "and reports on standard error");
+    check
+        ->add_flag("--diff", options->diff,
+                   "With --fix: print the mends as a unified diff and write nothing; exit 1 "
+                   "when there is something to mend")
+        ->needs(fix);
     check->callback([options, codeSet] {
         if (std::count(options->files.begin(), options->files.end(), STANDARD_INPUT) > 1) {
             throw CLI::ValidationError("files", "- (standard input) can be named only once");
+        }
+        if (options->fix && !options->diff && options->files.size() > 1 &&
+            std::count(options->files.begin(), options->files.end(), STANDARD_INPUT) > 0) {
+            throw CLI::ValidationError(
+                "files", "--fix prints mended standard input, so - must be the only file");
         }
         const int code = runCheck(*options, codeSet);
         if (code != EXIT_DONE) {

@@ -366,6 +366,88 @@ TEST_F(CheckCommand, CharactersCountAsTheLocaleCountsThem) {
     }
 }
 
+// A file as administrators leave it: LF line ends, words and names in other letters, an alias,
+// loose blanks, a password and an error that no mend takes away.
+const std::string UNMENDED =
+    "* ++HubProd++\n\nCOMP = ++hubcomp++\nOVERWRITE=yes\n"
+    "VEXO_PASSWORD =  s3cret\nAGENTPRI = 250\r\nKX7BQTIMERF=3";
+const std::string MENDED =
+    "* ++HubProd++\r\n\r\nCOMP              = ++HubComp++\r\nOVERWRITE         = YES\r\n"
+    "VEXO_PASSWORD     = s3cret\r\nAGENTPRI          = 250\r\nKX7BQTIME         = 3\r\n";
+const std::string REMAINS =
+    "6:21: error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431\n";
+
+TEST_F(CheckCommand, FixMendsInPlaceKeepingModeAndLinksThenReportsWhatRemains) {
+    put("site.rsp", UNMENDED, 0640);
+    fs::create_symlink("site.rsp", dir_ / "link.rsp");
+    const ToolRun first = run("check --fix link.rsp");
+    EXPECT_EQ(first.exitCode, 1);
+    // The mode stays as it was, so the warning about it stays too.
+    const std::string modeWarning =
+        ":5:1: warning: link.rsp sets VEXO_PASSWORD and may be read by its group (mode 0640); "
+        "let only its owner read it (chmod go-rwx)\n";
+    EXPECT_EQ(first.out,
+              "link.rsp: mended 7 lines\nlink.rsp" + modeWarning + "link.rsp:" + REMAINS);
+    EXPECT_EQ(readAll(dir_ / "site.rsp"), MENDED);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.rsp"));
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / "site.rsp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    // A second mend finds nothing to do and leaves the file alone.
+    ::chmod((dir_ / "site.rsp").c_str(), 0600);
+    const ToolRun second = run("check --fix site.rsp");
+    EXPECT_EQ(second.out, "site.rsp:" + REMAINS);
+    EXPECT_EQ(readAll(dir_ / "site.rsp"), MENDED);
+    EXPECT_EQ(run("check --fix --diff site.rsp").exitCode, 0);
+}
+
+TEST_F(CheckCommand, FixDiffShowsTheMendsWithTheirLineEndsAndWritesNothing) {
+    put("site.rsp", UNMENDED);
+    const ToolRun r = run("check --fix --diff site.rsp");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "--- site.rsp\n+++ site.rsp\n@@ -1,7 +1,7 @@\n"
+              "-* ++HubProd++\n-\n-COMP = ++hubcomp++\n-OVERWRITE=yes\n"
+              "-VEXO_PASSWORD =  (hidden)\n-AGENTPRI = 250\r\n-KX7BQTIMERF=3\n"
+              "\\ No newline at end of file\n"
+              "+* ++HubProd++\r\n+\r\n+COMP              = ++HubComp++\r\n"
+              "+OVERWRITE         = YES\r\n+VEXO_PASSWORD     = (hidden)\r\n"
+              "+AGENTPRI          = 250\r\n+KX7BQTIME         = 3\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readAll(dir_ / "site.rsp"), UNMENDED);
+    // Far-apart mends are hunks of their own, with three lines of context.
+    std::string many = CLEAN;
+    for (int i = 0; i < 10; ++i) {
+        many += "*DIAGLEVEL         = 0 - 4\r\n";
+    }
+    put("two.rsp", many + "dir_cache = YES\r\n");
+    const std::string two = run("check --fix --diff two.rsp").out;
+    EXPECT_EQ(two,
+              "--- two.rsp\n+++ two.rsp\n@@ -17,4 +17,4 @@\n"
+              " *DIAGLEVEL         = 0 - 4\r\n *DIAGLEVEL         = 0 - 4\r\n"
+              " *DIAGLEVEL         = 0 - 4\r\n-dir_cache = YES\r\n+DIR_CACHE         = YES\r\n");
+}
+
+TEST_F(CheckCommand, FixOfStandardInputPrintsTheMendedBytesAndReportsOnStandardError) {
+    const ToolRun r = run("check --fix -", UNMENDED);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, MENDED);
+    EXPECT_EQ(r.err, "<stdin>:" + REMAINS);
+    EXPECT_EQ(run("check --fix --diff -", MENDED).out, "");
+    struct Usage {
+        const char* arguments;
+        const char* error;
+    };
+    for (const Usage& u : {Usage{"check --diff clean.rsp", "--diff requires --fix"},
+                           Usage{"check --fix - clean.rsp", "- must be the only file"}}) {
+        put("clean.rsp", CLEAN);
+        const ToolRun bad = run(u.arguments, UNMENDED);
+        EXPECT_EQ(bad.exitCode, 2) << u.arguments;
+        EXPECT_NE(bad.err.find(u.error), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.out, "");
+    }
+}
+
 TEST_F(CheckCommand, HelpAndVersion) {
     const ToolRun version = run("--version");
     EXPECT_EQ(version.exitCode, 0);

@@ -1,0 +1,18 @@
+#pragma once
+
+// Which lines of a response file may be meant to set the password, so that nothing of them is
+// shown: not in a finding, not in a diff, not in an editor's hover.
+
+#include <string_view>
+
+namespace kx7 {
+
+// The parameter whose value is a secret.
+inline constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
+
+// Whether a line whose text, blanks before it left out, is text may be meant to set the
+// password: it starts with the secret parameter's name in any letter case, or with a text at
+// one edit from it ("VEXO_PASSWORD: x", "VEXO_PASSWORD S3cr3t = x", "vexo_pasword = x").
+bool maySetPassword(std::string_view text);
+
+}  // namespace kx7
