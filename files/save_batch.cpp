@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/temporary_file.h"
 #include "files/write_support.h"
 
 namespace kx7::files {

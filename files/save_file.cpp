@@ -9,68 +9,23 @@
 #include <cstdio>
 #include <optional>
 
+#include "files/file_target.h"
+#include "files/temporary_file.h"
 #include "files/write_support.h"
 
 namespace kx7::files {
 namespace {
 
 using detail::Descriptor;
+using detail::directoryPart;
 using detail::failed;
-
-// As many symbolic links as the kernel itself follows in one name.
-constexpr int MAX_LINK_HOPS = 40;
-
-// The directory part of a name with its final '/', or nothing; and the last component.
-std::string_view directoryPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-std::string_view lastComponent(std::string_view path) {
-    return path.substr(directoryPart(path).size());
-}
+using detail::lastComponent;
+using detail::Place;
 
 // A name that a regular file can be created under: not ending in '/', "." or "..".
 bool namesAFile(std::string_view path) {
     const std::string_view last = lastComponent(path);
     return !last.empty() && last != "." && last != "..";
-}
-
-// The name that the symbolic link `link` points to, relative names taken from its directory.
-std::optional<std::string> linkTarget(const std::string& link, const struct stat& status) {
-    std::string target(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 256, '\0');
-    for (;;) {
-        const ssize_t length = readlink(link.c_str(), target.data(), target.size());
-        if (length < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        // The link changed since its status was read; try again with room to spare.
-        target.resize(target.size() * 2);
-    }
-    if (target.empty()) {
-        errno = ENOENT;
-        return std::nullopt;
-    }
-    return target.front() == '/' ? target : std::string(directoryPart(link)) + target;
-}
-
-int renameNoReplace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
-    }
-    // A file system that cannot rename without replacing: a new link fails on an existing
-    // name just as atomically.
-    if (link(from, to) != 0) {
-        return -1;
-    }
-    unlink(from);
-    return 0;
 }
 
 // Makes sure that a file may grow to `size` bytes before any of its bytes is overwritten:
@@ -202,21 +157,14 @@ FileResult inPlaceWhereRefused(const std::string& path, const struct stat& old,
     return inPlace.step == FileStep::Open ? failed(step, refused) : inPlace;
 }
 
-// `old` is the status of the regular file that `path` names, or null for a new name.
-FileResult replace(const std::string& path, const struct stat* old, std::string_view bytes,
-                   const SaveOptions& options) {
-    const std::string_view directory = directoryPart(path);
+// The new file under a hidden temporary name from the start, for file systems without
+// unnamed files. `old` is the status of the regular file that `path` names, or null for a
+// new name.
+FileResult replaceThroughNamedFile(const std::string& path, const struct stat* old,
+                                   std::string_view bytes, const SaveOptions& options) {
+    const Place place{AT_FDCWD, directoryPart(path)};
     std::string temporary;
-    Descriptor fd;
-    for (int tries = 0; !fd.valid() && tries < detail::TEMPORARY_NAME_TRIES; ++tries) {
-        temporary.assign(directory);
-        temporary += detail::temporaryName(lastComponent(path));
-        fd = Descriptor(
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
-        if (!fd.valid() && errno != EEXIST) {
-            break;
-        }
-    }
+    Descriptor fd = detail::createNamed(place, lastComponent(path), temporary);
     if (!fd.valid()) {
         return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
                               : failed(FileStep::Create, errno);
@@ -237,13 +185,71 @@ FileResult replace(const std::string& path, const struct stat* old, std::string_
     if (fd.close() != 0) {
         return failed(FileStep::Close, errno);
     }
-    if (options.beforeRename) {
-        options.beforeRename();
+    if (options.beforeNaming) {
+        options.beforeNaming();
     }
     const int renamed = options.existing == Existing::Keep
-                            ? renameNoReplace(file.path().c_str(), path.c_str())
-                            : rename(file.path().c_str(), path.c_str());
+                            ? detail::renameNoReplace(place, file.path(), path)
+                            : (rename(file.path().c_str(), path.c_str()) == 0 ? 0 : errno);
     if (renamed != 0) {
+        errno = renamed;
+        return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Rename)
+                              : failed(FileStep::Rename, renamed);
+    }
+    file.renamed();
+    return {};
+}
+
+// The new bytes in an unnamed file, written, given the old file's owner and mode and flushed
+// to the disk; then linked to the name where it is new, or under a temporary name and renamed
+// over the old file. `old` as above.
+FileResult replace(const std::string& path, const struct stat* old, std::string_view bytes,
+                   const SaveOptions& options) {
+    const Place place{AT_FDCWD, directoryPart(path)};
+    Descriptor fd = detail::createUnnamed(place);
+    if (!fd.valid()) {
+        if (detail::offersNoUnnamedFiles(errno)) {
+            return replaceThroughNamedFile(path, old, bytes, options);
+        }
+        return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
+                              : failed(FileStep::Create, errno);
+    }
+    if (const int error = detail::writeAll(fd.get(), bytes, options.stallLimit); error != 0) {
+        return failed(FileStep::Write, error);
+    }
+    if (old != nullptr) {
+        if (const FileResult taken = detail::takeOverOwnerAndMode(fd.get(), *old); !taken.ok()) {
+            return taken;
+        }
+    }
+    if (fsync(fd.get()) != 0) {
+        return failed(FileStep::Sync, errno);
+    }
+    if (options.beforeNaming) {
+        options.beforeNaming();
+    }
+    // The descriptor is closed once the file has its name: its bytes are on the disk by then,
+    // and nothing that a close could report concerns them.
+    if (old == nullptr) {
+        const int linked = detail::linkUnnamed(fd.get(), place, lastComponent(path));
+        if (linked == 0) {
+            return {};
+        }
+        // A name that appeared meanwhile is kept, or replaced as any existing file is.
+        if (linked != EEXIST || options.existing == Existing::Keep) {
+            return failed(FileStep::Rename, linked);
+        }
+    }
+    std::string temporary;
+    if (const int error =
+            detail::linkUnnamedAsTemporary(fd.get(), place, lastComponent(path), temporary);
+        error != 0) {
+        errno = error;
+        return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
+                              : failed(FileStep::Create, error);
+    }
+    TemporaryFile file(temporary);
+    if (rename(file.path().c_str(), path.c_str()) != 0) {
         return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Rename)
                               : failed(FileStep::Rename, errno);
     }
@@ -261,40 +267,48 @@ FileResult saveFile(const std::string& path, std::string_view bytes, const SaveO
     if (path.find('\0') != std::string::npos) {
         return failed(FileStep::Inspect, EINVAL);
     }
-    std::string name = path;
-    struct stat status {};
-    for (int hops = 0;; ++hops) {
-        if (lstat(name.c_str(), &status) != 0) {
-            if (errno != ENOENT) {
-                return failed(FileStep::Inspect, errno);
-            }
-            if (!namesAFile(name)) {
-                return failed(FileStep::Inspect, EISDIR);
-            }
-            return replace(name, nullptr, bytes, options);
+    detail::FileTarget target;
+    if (const FileResult found =
+            detail::findTarget(path, options.existing == Existing::Replace, target);
+        !found.ok()) {
+        return found;
+    }
+    if (target.descriptor >= 0) {
+        return writeToDescriptor(target.descriptor, bytes, options.stallLimit);
+    }
+    const struct stat& status = target.status;
+    if (!target.exists) {
+        if (!namesAFile(target.name)) {
+            return failed(FileStep::Inspect, EISDIR);
         }
-        if (!S_ISLNK(status.st_mode) || options.existing == Existing::Keep) {
-            break;
-        }
-        if (hops == MAX_LINK_HOPS) {
-            return failed(FileStep::Inspect, ELOOP);
-        }
-        std::optional<std::string> target = linkTarget(name, status);
-        if (!target) {
-            return failed(FileStep::Inspect, errno);
-        }
-        name = std::move(*target);
+        return replace(target.name, nullptr, bytes, options);
     }
     if (options.existing == Existing::Keep) {
-        return failed(FileStep::Inspect, EEXIST);
+        struct stat followed {};
+        const bool directory =
+            S_ISDIR(status.st_mode) ||
+            (S_ISLNK(status.st_mode) && stat(target.name.c_str(), &followed) == 0 &&
+             S_ISDIR(followed.st_mode));
+        return failed(FileStep::Inspect, directory ? EISDIR : EEXIST);
     }
     if (S_ISDIR(status.st_mode)) {
         return failed(FileStep::Inspect, EISDIR);
     }
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
-        return writeInPlace(name, status, bytes, options);
+        return writeInPlace(target.name, status, bytes, options);
     }
-    return replace(name, &status, bytes, options);
+    return replace(target.name, &status, bytes, options);
+}
+
+FileResult writeToDescriptor(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit) {
+    detail::ignoreWriteSignals();
+    if (fcntl(fd, F_GETFL) < 0) {
+        return failed(FileStep::Open, errno);
+    }
+    if (const int error = detail::writeAll(fd, bytes, stallLimit); error != 0) {
+        return failed(FileStep::Write, error);
+    }
+    return {};
 }
 
 std::optional<FileStatus> queryFileStatus(const std::string& path) {

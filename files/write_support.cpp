@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdint>
-#include <ctime>
 
 namespace kx7::files::detail {
 namespace {
@@ -26,19 +23,6 @@ void ignoreUnlessHandled(int signal) {
     sigemptyset(&ignore.sa_mask);
     sigaction(signal, &ignore, nullptr);
 }
-
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15u;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-    return x ^ (x >> 31);
-}
-
-constexpr std::size_t NAME_MAX_BYTES = NAME_MAX;
-constexpr std::size_t SUFFIX_LENGTH = 10;
-// A leading dot, the name, a dot and the suffix.
-constexpr std::size_t NAME_ROOM = NAME_MAX_BYTES - SUFFIX_LENGTH - 2;
-static_assert(NAME_ROOM > 200, "the temporary name keeps most of the name it stands for");
 
 }  // namespace
 
@@ -71,38 +55,18 @@ void ignoreWriteSignals() {
     (void)ignored;
 }
 
-std::string temporaryName(std::string_view name) {
-    // The process id is read once: a forked child shares it, but not the clock, and a name
-    // that is taken all the same only costs the create one more try.
-    static const std::uint64_t process = static_cast<std::uint64_t>(getpid());
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t bits = mix(process << 40 ^ counter.fetch_add(1, std::memory_order_relaxed)) ^
-                         mix(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                             static_cast<std::uint64_t>(now.tv_nsec));
-    std::string result;
-    result.reserve(std::min(name.size(), NAME_ROOM) + SUFFIX_LENGTH + 2);
-    result += '.';
-    result += name.substr(0, NAME_ROOM);
-    result += '.';
-    constexpr std::string_view DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (std::size_t i = 0; i < SUFFIX_LENGTH; ++i) {
-        result += DIGITS[bits % DIGITS.size()];
-        bits /= DIGITS.size();
-    }
-    return result;
-}
-
 int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + stallLimit;
+    const bool unlimited = stallLimit == std::chrono::milliseconds::max();
+    auto deadline = unlimited ? Clock::time_point::max() : Clock::now() + stallLimit;
     while (!bytes.empty()) {
         const ssize_t written =
             ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-            deadline = Clock::now() + stallLimit;
+            if (!unlimited) {
+                deadline = Clock::now() + stallLimit;
+            }
             continue;
         }
         if (written == 0) {
@@ -114,13 +78,16 @@ int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimi
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return errno;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return EAGAIN;
+        int timeout = -1;
+        if (!unlimited) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                return EAGAIN;
+            }
+            timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
         }
         pollfd ready{fd, POLLOUT, 0};
-        const int polled =
-            poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        const int polled = poll(&ready, 1, timeout);
         if (polled < 0 && errno != EINTR) {
             return errno;
         }

@@ -42,17 +42,13 @@ inline FileResult failed(FileStep step, int error) {
 // pipe whose reader went away with EPIPE, instead of ending the program.
 void ignoreWriteSignals();
 
-// A new name for the temporary file of `name` in the same directory: a leading dot, `name`
-// (cut short where the whole would be longer than a file name may be) and a suffix that
-// differs from one call to the next and between processes.
-std::string temporaryName(std::string_view name);
-
 // How many different temporary names a create tries before it gives up.
 inline constexpr int TEMPORARY_NAME_TRIES = 100;
 
 // Writes every byte. A descriptor that is not ready (a pipe, a terminal, opened without
-// blocking) is waited for, but no longer than stallLimit without a byte getting through;
-// then the write fails with EAGAIN. Returns 0 or the errno of the failed write.
+// blocking) is waited for, but no longer than stallLimit without a byte getting through
+// (for ever with NO_STALL_LIMIT); then the write fails with EAGAIN. Returns 0 or the errno
+// of the failed write.
 int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit);
 
 // Gives the new file `fd` what the old file had: its owner and group where the process may

@@ -22,6 +22,10 @@ std::string failedStep(const FileResult& result, const std::string& name) {
     switch (result.step) {
         case FileStep::Inspect:
             return "cannot look at " + name;
+        case FileStep::FollowLink:
+            return "will not follow " + name;
+        case FileStep::Interrupted:
+            return "interrupted while writing " + name;
         case FileStep::Kind:
             return "will not replace " + name;
         case FileStep::Create:
@@ -51,6 +55,11 @@ std::string failedStep(const FileResult& result, const std::string& name) {
 std::string failure(const FileResult& result, const std::string& name) {
     if (result.error == EEXIST) {
         return name + " exists; use --force to replace it";
+    }
+    if (result.step == FileStep::FollowLink) {
+        return "will not follow the symbolic link " + name +
+               ": it lies in a sticky directory that others may write into, and belongs neither "
+               "to you nor to the directory's owner";
     }
     return failedStep(result, name) + ": " + files::errorText(result);
 }
