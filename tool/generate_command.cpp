@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "files/read_file.h"
 #include "resources/text_resources.h"
 #include "tool/batch_plan.h"
 #include "tool/message_text.h"
@@ -28,33 +29,25 @@ std::string orWord() {
     return loadText(stringTable(), IDS_OR, OR_BUFFER);
 }
 
+// A batch file holds a row of some dozens of bytes for each response file: 16 MiB is room for
+// a few hundred thousand of them, and keeps a device that never ends, or a file that is no
+// batch file, from filling the memory.
+constexpr std::size_t LARGEST_BATCH_FILE = 16 * 1024 * 1024;
+
 // The whole of the file, or of standard input for "-"; an error sentence otherwise.
 std::string readAll(const std::string& name, std::string& bytes) {
-    const bool standardInput = name == STANDARD_STREAM;
-    const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return "cannot read " + inQuotes(name) + ": " + errorText(errno);
+    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE};
+    files::ReadResult read = name == STANDARD_STREAM ? files::readDescriptor(STDIN_FILENO, options)
+                                                     : files::readFile(name, options);
+    if (read.tooLarge) {
+        return "cannot read " + inQuotes(name) +
+               ": larger than 16 MiB, which no batch file is (a row for each response file)";
     }
-    char buffer[65536];
-    std::string failure;
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            failure = "cannot read " + inQuotes(name) + ": " + errorText(errno);
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    if (!read.ok()) {
+        return "cannot read " + inQuotes(name) + ": " + errorText(read.error);
     }
-    if (!standardInput) {
-        close(fd);
-    }
-    return failure;
+    bytes = std::move(read.bytes);
+    return {};
 }
 
 // The names in the directory, from one reading of it: far cheaper than asking for every name

@@ -144,7 +144,6 @@ TEST_F(CheckCommand, StandardInputHasNoModeToWarnAbout) {
 
 TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
     fs::create_directory(dir_ / "folder");
-    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     const std::string largest = CLEAN + std::string(1024 * 1024 - CLEAN.size(), '*');
     put("largest.rsp", largest);
     put("big.rsp", largest + "*");
@@ -157,8 +156,6 @@ TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
              Case{"check missing.rsp", 2,
                   "kx7resp-tool: cannot read missing.rsp: No such file or directory\n"},
              {"check folder", 2, "kx7resp-tool: cannot read folder: Is a directory\n"},
-             // A FIFO no one writes reads as empty: no hang.
-             {"check fifo", 1, ""},
              {"check /dev/zero", 2,
               "kx7resp-tool: cannot read /dev/zero: larger than 1 MiB, which no response file "
               "is\n"},

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "response/response_file.h"
@@ -75,10 +76,12 @@ class ToolFiles : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         trace_ = dir_ / "trace";
+    }
+
+    // Why strace cannot stop the tool here, or nothing.
+    static std::string straceMissing() {
         const ToolRun probe = runCommand({"strace", "-qq", "-o", "/dev/null", "true"});
-        if (probe.exitCode != 0) {
-            GTEST_SKIP() << "strace cannot trace here: " << probe.err;
-        }
+        return probe.exitCode == 0 ? std::string() : "strace cannot trace here: " + probe.err;
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -113,6 +116,9 @@ class ToolFiles : public ::testing::Test {
 // the old one; then the new file waits, whole, under a hidden name. Once the new file has
 // the name, it keeps it.
 TEST_F(ToolFiles, ASaveKilledAtAnySystemCallLeavesTheOldFileOrTheNew) {
+    if (const std::string missing = straceMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     if (!offersUnnamedFiles()) {
         GTEST_SKIP() << "the test's file system offers no unnamed files";
     }
@@ -180,6 +186,9 @@ TEST_F(ToolFiles, ASaveKilledAtAnySystemCallLeavesTheOldFileOrTheNew) {
 // refuses it), the new file is made under a hidden name and renamed over the old one: the
 // same bytes, and nothing else is left.
 TEST_F(ToolFiles, ASaveWithoutUnnamedFilesGoesThroughAHiddenName) {
+    if (const std::string missing = straceMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     const std::vector<std::string> args{"generate", "--product", "hubprod",
                                         "-o",       "hub.rsp",   "--force"};
     fs::create_directory(dir_ / "work");
@@ -209,6 +218,71 @@ TEST_F(ToolFiles, ASaveWithoutUnnamedFilesGoesThroughAHiddenName) {
         return call.line.find("\".hub.rsp.") != std::string::npos &&
                call.line.find("O_CREAT|O_EXCL") != std::string::npos;
     }));
+}
+
+// What the tool reads: a FIFO as cat reads it, whenever its writer comes, and an input that
+// never ends, or is far too large, refused in one line.
+TEST_F(ToolFiles, InputsAreReadToTheirEndWithinABound) {
+    fs::create_directory(dir_ / "work");
+    fs::create_directory(dir_ / "work" / "out");
+    const std::string hub =
+        composeResponseFile({0, "++HubProd++", "C:\\PENTAK", {}, true, false}, "or");
+    struct Row {
+        std::string name;
+        std::vector<std::string> args;
+        std::string fifo;  // bytes a writer puts into the FIFO "in", which it opens only once
+                           // the tool is waiting for it; empty: no FIFO
+        int exitCode;
+        std::string err;
+        std::vector<std::string> written;  // in out/
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a checked FIFO", {"check", "in"}, hub, 0, "", {}},
+        {"a batch from a FIFO", {"generate", "--batch", "in", "--output-dir", "out"},
+         "file,product\nhub.rsp,hubprod\n", 0, "", {"hub.rsp"}},
+        {"a response file that never ends", {"check", "/dev/zero"}, "", 2,
+         "kx7resp-tool: cannot read /dev/zero: larger than 1 MiB, which no response file is\n", {}},
+        {"a batch file that never ends", {"generate", "--batch", "/dev/zero", "--output-dir", "out"}, "", 2,
+         "kx7resp-tool: cannot read '/dev/zero': larger than 16 MiB, which no batch file is (a row "
+         "for each response file)\n", {}},
+        {"a batch file that is a directory", {"generate", "--batch", ".", "--output-dir", "out"}, "", 2,
+         "kx7resp-tool: cannot read '.': Is a directory\n", {}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path fifo = dir_ / "work" / "in";
+        fs::remove(fifo);
+        fs::remove_all(dir_ / "work" / "out");
+        fs::create_directory(dir_ / "work" / "out");
+        ToolRun result;
+        if (row.fifo.empty()) {
+            result = runTool(row.args, "", (dir_ / "work").string());
+        } else {
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            std::thread tool([&] { result = runTool(row.args, "", (dir_ / "work").string()); });
+            // A writer's open that does not wait succeeds only once a reader has the FIFO
+            // open, or is waiting in its open for a writer.
+            int writer = -1;
+            while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+                ASSERT_EQ(errno, ENXIO);
+                std::this_thread::yield();
+            }
+            ASSERT_EQ(write(writer, row.fifo.data(), row.fifo.size()),
+                      static_cast<ssize_t>(row.fifo.size()));
+            close(writer);
+            tool.join();
+        }
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.err, row.err);
+        std::vector<std::string> written;
+        for (const auto& [name, bytes] : contentsOf(dir_ / "work" / "out")) {
+            EXPECT_EQ(bytes, hub) << name;
+            written.push_back(name);
+        }
+        EXPECT_EQ(written, row.written);
+    }
 }
 
 }  // namespace
