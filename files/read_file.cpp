@@ -22,7 +22,9 @@ bool goOn(const ReadOptions& options) {
 // any, so that a regular file takes one read and a second that finds the end.
 void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResult& result) {
     std::string& bytes = result.bytes;
-    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), options.limit + 1));
+    // One byte more than the limit tells an input that is too large.
+    const std::size_t room = std::max(options.limit, options.limit + 1);
+    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), room));
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -32,7 +34,7 @@ void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResul
                 bytes = std::string();
                 return;
             }
-            bytes.resize(std::min(bytes.size() * 2, options.limit + 1));
+            bytes.resize(std::min(bytes.size() * 2, room));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got > 0) {

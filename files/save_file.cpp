@@ -1,7 +1,6 @@
 #include "files/save_file.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,103 +25,6 @@ using detail::Place;
 bool namesAFile(std::string_view path) {
     const std::string_view last = lastComponent(path);
     return !last.empty() && last != "." && last != "..";
-}
-
-// Makes sure that a file may grow to `size` bytes before any of its bytes is overwritten:
-// the file size limit, and the space on the disk where the file system can reserve it.
-// The reservation leaves the file's length as it is, so a failure later changes nothing of
-// its bytes that a write did not.
-int reserve(int fd, off_t size) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > limit.rlim_cur) {
-        return EFBIG;
-    }
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
-        return errno;
-    }
-    return 0;
-}
-
-constexpr mode_t OWNER_ACCESS = S_IRUSR | S_IWUSR;
-constexpr int IN_PLACE_FLAGS = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// Opens `path` for writing, without blocking: a FIFO without a reader, or a file under a
-// lease, fails at once. A regular file of this user without the owner-write bit is given the
-// owner's read and write bits first, since the user has agreed to overwrite it; `granted`
-// tells whether that was done.
-Descriptor openInPlace(const std::string& path, const struct stat& known, bool& granted) {
-    granted = false;
-    Descriptor fd(open(path.c_str(), IN_PLACE_FLAGS));
-    if (fd.valid() || errno != EACCES || !S_ISREG(known.st_mode) || known.st_uid != geteuid() ||
-        (known.st_mode & S_IWUSR) != 0) {
-        return fd;
-    }
-    if (chmod(path.c_str(), (known.st_mode & 07777) | OWNER_ACCESS) != 0) {
-        errno = EACCES;
-        return fd;
-    }
-    granted = true;
-    fd = Descriptor(open(path.c_str(), IN_PLACE_FLAGS));
-    return fd;
-}
-
-FileResult writeOpened(Descriptor& fd, std::string_view bytes, const SaveOptions& options) {
-    struct stat status {};
-    if (fstat(fd.get(), &status) != 0) {
-        return failed(FileStep::Inspect, errno);
-    }
-    const bool regular = S_ISREG(status.st_mode);
-    const auto size = static_cast<off_t>(bytes.size());
-    if (regular && size > status.st_size) {
-        if (const int error = reserve(fd.get(), size); error != 0) {
-            return failed(FileStep::Reserve, error);
-        }
-    }
-    if (const int error = detail::writeAll(fd.get(), bytes, options.stallLimit); error != 0) {
-        return failed(FileStep::Write, error);
-    }
-    if (regular && size < status.st_size && ftruncate(fd.get(), size) != 0) {
-        return failed(FileStep::Truncate, errno);
-    }
-    // The owner's read and write bits as after a replace; only the owner or root may add
-    // them, and a writer who is neither leaves the mode as it is.
-    if (regular && (status.st_mode & OWNER_ACCESS) != OWNER_ACCESS &&
-        fchmod(fd.get(), (status.st_mode & 07777) | OWNER_ACCESS) != 0 && errno != EPERM) {
-        return failed(FileStep::Permissions, errno);
-    }
-    if ((regular || S_ISBLK(status.st_mode)) && fsync(fd.get()) != 0) {
-        return failed(FileStep::Sync, errno);
-    }
-    if (fd.close() != 0) {
-        return failed(FileStep::Close, errno);
-    }
-    return {};
-}
-
-// Writes into the existing file itself, for the names that a new file must not replace or
-// cannot: a FIFO, socket or device, a file with other hard links, a file in a directory that
-// refuses new files or their renames. `known` is the status the name had. Unlike a replace,
-// a regular file written this way can lose its old bytes when the write fails part way;
-// reserving the space of the new bytes before the first old byte is overwritten leaves only a
-// failure of the disk itself to do that. A failure gives back the mode that the open changed.
-FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
-                        const SaveOptions& options) {
-    bool granted = false;
-    Descriptor fd = openInPlace(path, known, granted);
-    if (!fd.valid()) {
-        const int error = errno;
-        if (granted) {
-            chmod(path.c_str(), known.st_mode & 07777);
-        }
-        return failed(FileStep::Open, error);
-    }
-    const FileResult result = writeOpened(fd, bytes, options);
-    if (!result.ok() && granted) {
-        chmod(path.c_str(), known.st_mode & 07777);
-    }
-    return result;
 }
 
 // Removes the temporary file unless it was renamed.
@@ -153,7 +55,7 @@ FileResult inPlaceWhereRefused(const std::string& path, const struct stat& old,
     if (refused != EACCES && refused != EPERM) {
         return failed(step, refused);
     }
-    const FileResult inPlace = writeInPlace(path, old, bytes, options);
+    const FileResult inPlace = detail::writeInPlace(path, old, bytes, options.stallLimit);
     return inPlace.step == FileStep::Open ? failed(step, refused) : inPlace;
 }
 
@@ -295,7 +197,7 @@ FileResult saveFile(const std::string& path, std::string_view bytes, const SaveO
         return failed(FileStep::Inspect, EISDIR);
     }
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
-        return writeInPlace(target.name, status, bytes, options);
+        return detail::writeInPlace(target.name, status, bytes, options.stallLimit);
     }
     return replace(target.name, &status, bytes, options);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,80 @@ void ignoreUnlessHandled(int signal) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(signal, &ignore, nullptr);
+}
+
+// Makes sure that a file may grow to `size` bytes before any of its bytes is overwritten:
+// the file size limit, and the space on the disk where the file system can reserve it.
+// The reservation leaves the file's length as it is, so a failure later changes nothing of
+// its bytes that a write did not.
+int reserve(int fd, off_t size) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        return EFBIG;
+    }
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        return errno;
+    }
+    return 0;
+}
+
+constexpr mode_t OWNER_ACCESS = S_IRUSR | S_IWUSR;
+constexpr int IN_PLACE_FLAGS = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens `path` for writing, without blocking: a FIFO without a reader, or a file under a
+// lease, fails at once. A regular file of this user without the owner-write bit is given the
+// owner's read and write bits first, since the user has agreed to overwrite it; `granted`
+// tells whether that was done.
+Descriptor openInPlace(const std::string& path, const struct stat& known, bool& granted) {
+    granted = false;
+    Descriptor fd(open(path.c_str(), IN_PLACE_FLAGS));
+    if (fd.valid() || errno != EACCES || !S_ISREG(known.st_mode) || known.st_uid != geteuid() ||
+        (known.st_mode & S_IWUSR) != 0) {
+        return fd;
+    }
+    if (chmod(path.c_str(), (known.st_mode & 07777) | OWNER_ACCESS) != 0) {
+        errno = EACCES;
+        return fd;
+    }
+    granted = true;
+    fd = Descriptor(open(path.c_str(), IN_PLACE_FLAGS));
+    return fd;
+}
+
+FileResult writeOpened(Descriptor& fd, std::string_view bytes,
+                       std::chrono::milliseconds stallLimit) {
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) {
+        return failed(FileStep::Inspect, errno);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    const auto size = static_cast<off_t>(bytes.size());
+    if (regular && size > status.st_size) {
+        if (const int error = reserve(fd.get(), size); error != 0) {
+            return failed(FileStep::Reserve, error);
+        }
+    }
+    if (const int error = writeAll(fd.get(), bytes, stallLimit); error != 0) {
+        return failed(FileStep::Write, error);
+    }
+    if (regular && size < status.st_size && ftruncate(fd.get(), size) != 0) {
+        return failed(FileStep::Truncate, errno);
+    }
+    // The owner's read and write bits as after a replace; only the owner or root may add
+    // them, and a writer who is neither leaves the mode as it is.
+    if (regular && (status.st_mode & OWNER_ACCESS) != OWNER_ACCESS &&
+        fchmod(fd.get(), (status.st_mode & 07777) | OWNER_ACCESS) != 0 && errno != EPERM) {
+        return failed(FileStep::Permissions, errno);
+    }
+    if ((regular || S_ISBLK(status.st_mode)) && fsync(fd.get()) != 0) {
+        return failed(FileStep::Sync, errno);
+    }
+    if (fd.close() != 0) {
+        return failed(FileStep::Close, errno);
+    }
+    return {};
 }
 
 }  // namespace
@@ -110,6 +185,24 @@ FileResult takeOverOwnerAndMode(int fd, const struct stat& old) {
         return failed(FileStep::Permissions, errno);
     }
     return {};
+}
+
+FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
+                        std::chrono::milliseconds stallLimit) {
+    bool granted = false;
+    Descriptor fd = openInPlace(path, known, granted);
+    if (!fd.valid()) {
+        const int error = errno;
+        if (granted) {
+            chmod(path.c_str(), known.st_mode & 07777);
+        }
+        return failed(FileStep::Open, error);
+    }
+    const FileResult result = writeOpened(fd, bytes, stallLimit);
+    if (!result.ok() && granted) {
+        chmod(path.c_str(), known.st_mode & 07777);
+    }
+    return result;
 }
 
 }  // namespace kx7::files::detail

@@ -56,4 +56,13 @@ int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimi
 // The owner goes first, since changing it clears the set-user-ID and set-group-ID bits.
 FileResult takeOverOwnerAndMode(int fd, const struct stat& old);
 
+// Writes into the existing file itself, for the names that a new file must not replace or
+// cannot: a FIFO, socket or device, a file with other hard links, a file in a directory that
+// refuses new files or their renames. `known` is the status the name had. Unlike a replace,
+// a regular file written this way can lose its old bytes when the write fails part way;
+// reserving the space of the new bytes before the first old byte is overwritten leaves only a
+// failure of the disk itself to do that. A failure gives back the mode that the open changed.
+FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
+                        std::chrono::milliseconds stallLimit);
+
 }  // namespace kx7::files::detail

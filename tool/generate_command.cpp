@@ -15,6 +15,7 @@
 #include "files/read_file.h"
 #include "resources/text_resources.h"
 #include "tool/batch_plan.h"
+#include "tool/interruption.h"
 #include "tool/message_text.h"
 #include "tool/output_files.h"
 #include "tool/progress_bar.h"
@@ -50,68 +51,6 @@ std::string readAll(const std::string& name, std::string& bytes) {
     return {};
 }
 
-// The names in the directory, from one reading of it: far cheaper than asking for every name
-// of a large batch. Nothing when the directory holds many more entries than the batch has
-// files, or cannot be read; then every name is asked for.
-std::optional<std::unordered_set<std::string>> listedNames(int directory, std::size_t files) {
-    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-    if (listing == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return std::nullopt;
-    }
-    const std::size_t budget = 4 * files + 64;
-    std::unordered_set<std::string> names;
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-        if (names.size() == budget) {
-            break;
-        }
-        names.emplace(entry->d_name);
-    }
-    const bool whole = errno == 0 && names.size() < budget;
-    closedir(listing);
-    return whole ? std::optional(std::move(names)) : std::nullopt;
-}
-
-// What stands in the way of writing the batch's files into the directory: names that exist
-// (unless they may be replaced), and things that cannot be replaced by a file at all.
-void checkExisting(int directory, const std::string& directoryName,
-                   const std::vector<BatchEntry>& entries, bool force,
-                   std::vector<BatchProblem>& problems) {
-    const std::optional<std::unordered_set<std::string>> listed =
-        listedNames(directory, entries.size());
-    for (const BatchEntry& entry : entries) {
-        if (listed && !listed->contains(entry.file)) {
-            continue;
-        }
-        struct stat status {};
-        if (fstatat(directory, entry.file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                problems.push_back({entry.line, "cannot look at " + inQuotes(entry.file) + " in " +
-                                                    inQuotes(directoryName) + ": " +
-                                                    errorText(errno)});
-            }
-            continue;
-        }
-        if (S_ISDIR(status.st_mode)) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " is a directory in " +
-                                                inQuotes(directoryName) +
-                                                "; give another file name"});
-        } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " in " +
-                                                inQuotes(directoryName) +
-                                                " is not a regular file; give another file name"});
-        } else if (!force) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " exists in " +
-                                                inQuotes(directoryName) +
-                                                "; use --force to replace it"});
-        }
-    }
-}
-
 }  // namespace
 
 int generateOne(const GenerateRequest& request, const std::string& output, bool force) {
@@ -135,21 +74,38 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force) {
     const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
+    const Interruption interruption;
+    const auto interrupted = [](const char* when) {
+        const int signal = Interruption::signal();
+        reportError(std::string("interrupted by ") + Interruption::nameOf(signal) + " " + when +
+                    "; nothing was written");
+        Interruption::endBy(signal);
+    };
     std::string csv;
     if (std::string failure = readAll(batch, csv); !failure.empty()) {
+        if (Interruption::signal() != 0) {
+            interrupted("while reading the batch file");
+        }
         reportError(failure);
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
     BatchPlan plan = planBatch(csv);
+    csv = std::string();
 
-    const int directory = open(outputDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) {
-        reportError("cannot use the output directory " + inQuotes(outputDirectory) + ": " +
-                    errorText(errno));
-    } else {
-        checkExisting(directory, outputDirectory, plan.entries, force, plan.problems);
-        close(directory);
+    std::vector<std::string_view> names;
+    names.reserve(plan.entries.size());
+    for (const BatchEntry& entry : plan.entries) {
+        names.emplace_back(entry.file);
+    }
+    bool directoryRefused = false;
+    for (BatchNameProblem& problem : checkBatchNames(outputDirectory, names, force)) {
+        if (problem.file == names.size()) {
+            reportError(problem.message);
+            directoryRefused = true;
+        } else {
+            plan.problems.push_back({plan.entries[problem.file].line, std::move(problem.message)});
+        }
     }
     std::stable_sort(plan.problems.begin(), plan.problems.end(),
                      [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
@@ -158,7 +114,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
             batchName + ":" + std::to_string(problem.line) + ": " + problem.message + "\n";
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     }
-    if (!plan.ok() || directory < 0) {
+    if (!plan.ok() || directoryRefused) {
         if (!plan.ok()) {
             reportError(std::to_string(plan.problems.size()) +
                         (plan.problems.size() == 1 ? " problem" : " problems") + " in " +
@@ -166,34 +122,34 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         }
         return EXIT_REFUSED;
     }
+    if (Interruption::signal() != 0) {
+        interrupted("before the batch was written");
+    }
 
+    // Each file is composed when its turn comes: only one file's bytes are held at a time.
     const std::string word = orWord();
-    std::string bytes;
-    std::vector<std::size_t> ends;
-    ends.reserve(plan.entries.size());
-    for (const BatchEntry& entry : plan.entries) {
-        appendResponseFile(bytes, entry.choices, word);
-        ends.push_back(bytes.size());
-    }
-    std::vector<OutputFile> files;
-    files.reserve(plan.entries.size());
-    for (std::size_t i = 0, begin = 0; i < plan.entries.size(); begin = ends[i++]) {
-        files.push_back(
-            {plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
-    }
-    std::string failure;
+    const auto compose = [&](std::size_t file, std::string& bytes) {
+        appendResponseFile(bytes, plan.entries[file].choices, word);
+    };
+    BatchWrite outcome;
     {
         // Each file counts twice, once written and once under its name.
         std::atomic<std::size_t> steps{0};
-        ProgressBar bar(files.size(), start);
-        bar.run([&] { failure = writeBatch(outputDirectory, files, force, &steps); },
-                [&] { return steps.load(std::memory_order_relaxed) / 2; });
+        ProgressBar bar(names.size(), start);
+        bar.run(
+            [&] {
+                outcome = writeBatch(outputDirectory, names, compose, force, Interruption::signal,
+                                     &steps);
+            },
+            [&] { return steps.load(std::memory_order_relaxed) / 2; });
     }
-    if (!failure.empty()) {
-        reportError(failure);
-        return EXIT_REFUSED;
+    if (!outcome.failure.empty()) {
+        reportError(outcome.failure);
     }
-    return EXIT_DONE;
+    if (outcome.signal != 0) {
+        Interruption::endBy(outcome.signal);
+    }
+    return outcome.failure.empty() ? EXIT_DONE : EXIT_REFUSED;
 }
 
 void addGenerateCommand(CLI::App& app) {

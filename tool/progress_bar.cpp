@@ -1,5 +1,7 @@
 #include "tool/progress_bar.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -79,6 +81,11 @@ void ProgressBar::run(const std::function<void()>& work, const std::function<std
     std::condition_variable finishedSignal;
     bool finished = false;
     std::thread redraw([&] {
+        // Signals are for the thread that does the work, which may be waiting in a call that
+        // one should interrupt.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
         std::unique_lock lock(mutex);
         while (!finishedSignal.wait_for(lock, REDRAW, [&] { return finished; })) {
             const Clock::time_point now = Clock::now();

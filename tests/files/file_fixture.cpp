@@ -36,6 +36,24 @@ struct stat statusOf(const std::string& path) {
     return status;
 }
 
+std::map<std::string, std::string> snapshotOf(const std::string& dir) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().string();
+        const struct stat status = statusOf(name);
+        std::string what = std::to_string(status.st_ino) + " " + std::to_string(status.st_mode);
+        if (S_ISLNK(status.st_mode)) {
+            what += " -> " + fs::read_symlink(entry.path()).string();
+        } else if (S_ISREG(status.st_mode)) {
+            const std::string content = contentOf(name);
+            what += " " + std::to_string(content.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>()(content));
+        }
+        found[name.substr(dir.size())] = what;
+    }
+    return found;
+}
+
 std::string textOf(char mark, int lines) {
     std::string text;
     for (int i = 0; i < lines; ++i) {

@@ -285,5 +285,276 @@ TEST_F(ToolFiles, InputsAreReadToTheirEndWithinABound) {
     }
 }
 
+// A name that stands for an open descriptor is written through that descriptor, as "-" is,
+// with or without --force: appended to a log that the shell opened for appending, into a
+// pipe, to standard error. Another process's descriptor is refused.
+TEST_F(ToolFiles, NamesOfOpenDescriptorsAreWrittenThroughThem) {
+    const std::string kit =
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or");
+    using Files = std::map<std::string, std::string>;
+    struct Row {
+        const char* name;
+        std::string script;  // run by sh in an empty directory, the tool as $0
+        int exitCode;
+        std::string err;
+        Files files;
+    };
+    const std::string generate = "\"$0\" generate --product kitprod -o ";
+    const std::string parent = "/proc/" + std::to_string(getpid()) + "/fd/1";
+    // clang-format off
+    const Row rows[] = {
+        {"appended to a log", "printf 'log1\\nlog2\\n' >install.log; " + generate +
+         "/dev/stdout --force >>install.log", 0, "", {{"install.log", "log1\nlog2\n" + kit}}},
+        {"into a pipe, without --force", generate + "/dev/stdout | cat >piped.rsp", 0, "",
+         {{"piped.rsp", kit}}},
+        {"/dev/fd/1", generate + "/dev/fd/1 >out.rsp", 0, "", {{"out.rsp", kit}}},
+        {"/proc/self/fd/1 spelled otherwise", generate + "/proc/self/./fd//1 >out.rsp", 0, "",
+         {{"out.rsp", kit}}},
+        {"standard error", generate + "/dev/stderr 2>err.rsp", 0, "", {{"err.rsp", kit}}},
+        {"a link to standard output", "ln -s /dev/stdout link.rsp; " + generate +
+         "link.rsp --force >out.rsp", 0, "", {{"link.rsp", "-> /dev/stdout"}, {"out.rsp", kit}}},
+        {"a link, without --force", "ln -s /dev/stdout link.rsp; " + generate + "link.rsp >out.rsp",
+         1, "kx7resp-tool: 'link.rsp' exists; use --force to replace it\n",
+         {{"link.rsp", "-> /dev/stdout"}, {"out.rsp", ""}}},
+        {"a descriptor that is not open", generate + "/dev/fd/7", 1,
+         "kx7resp-tool: cannot open '/dev/fd/7': Bad file descriptor\n", {}},
+        {"another process's descriptor", generate + parent + " --force", 1,
+         "kx7resp-tool: will not replace '" + parent + "': Not a regular file\n", {}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_ / "work");
+        fs::create_directory(dir_ / "work");
+        const ToolRun run =
+            runCommand({"sh", "-c", row.script, KX7_TOOL}, "", (dir_ / "work").string());
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(contentsOf(dir_ / "work"), row.files);
+    }
+}
+
+// A symbolic link in a sticky directory that others may write into (as /tmp) is followed only
+// when it belongs to the user or to the directory's owner, as the kernel's protected_symlinks
+// rule opens it; otherwise the save is refused in one line and the link's target is
+// untouched, by -o and by a batch alike.
+TEST_F(ToolFiles, LinksPlantedInASharedDirectoryAreNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    using Files = std::map<std::string, std::string>;
+    const std::string kit =
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or");
+    const std::string refused =
+        "it lies in a sticky directory that others may write into, and belongs neither to you nor "
+        "to that directory's owner";
+    struct Row {
+        const char* name;
+        uid_t linkOwner;
+        uid_t directoryOwner;
+        bool batch;
+        int exitCode;
+        std::string err;
+        std::string victim;  // what victim.rsp holds afterwards
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"another user's link",           65534, 0,     false, 1,
+         "kx7resp-tool: will not follow the symbolic link 'shared/planted.rsp': " + refused + "\n", "victim\r\n"},
+        {"another user's link, in a batch", 65534, 0,   true,  1,
+         "m.csv:2: will not follow the symbolic link 'planted.rsp' in 'shared', or one it leads to: " +
+         refused + "\nkx7resp-tool: 1 problem in 'm.csv'; nothing was written\n", "victim\r\n"},
+        {"the user's own link",           0,     0,     false, 0, "", kit},
+        {"the directory owner's link",    65534, 65534, false, 0, "", kit},
+        {"the directory owner's link, in a batch", 65534, 65534, true, 0, "", kit},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path work = dir_ / "work";
+        fs::remove_all(work);
+        fs::create_directories(work / "shared");
+        put(work / "victim.rsp", "victim\r\n");
+        ASSERT_EQ(chmod((work / "shared").c_str(), 01777), 0);
+        ASSERT_EQ(chown((work / "shared").c_str(), row.directoryOwner, row.directoryOwner), 0);
+        fs::create_symlink("../victim.rsp", work / "shared" / "planted.rsp");
+        ASSERT_EQ(lchown((work / "shared" / "planted.rsp").c_str(), row.linkOwner, row.linkOwner),
+                  0);
+        put(work / "m.csv", "file,product\nplanted.rsp,kitprod\n");
+        const ToolRun run =
+            row.batch
+                ? runTool({"generate", "--batch", "m.csv", "--output-dir", "shared", "--force"}, "",
+                          work.string())
+                : runTool(
+                      {"generate", "--product", "kitprod", "-o", "shared/planted.rsp", "--force"},
+                      "", work.string());
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(contentOf(work / "victim.rsp"), row.victim);
+        EXPECT_EQ(contentsOf(work / "shared"), (Files{{"planted.rsp", "-> ../victim.rsp"}}));
+    }
+}
+
+// A symbolic link and a hard-linked file in the output directory, replaced with --force: a
+// batch leaves exactly what -o leaves for each of them: the link's target replaced, the link
+// kept; the hard-linked file written in place, so its other name sees the new bytes too.
+TEST_F(ToolFiles, ABatchTakesLinksAsASingleFileDoes) {
+    using Files = std::map<std::string, std::string>;
+    const fs::path work = dir_ / "work";
+    const auto prepare = [&] {
+        fs::remove_all(work);
+        fs::create_directories(work / "out");
+        fs::create_directories(work / "elsewhere");
+        put(work / "elsewhere" / "target.rsp", "target\r\n");
+        fs::create_symlink("../elsewhere/target.rsp", work / "out" / "link.rsp");
+        put(work / "out" / "hard.rsp", "hard\r\n");
+        fs::create_hard_link(work / "out" / "hard.rsp", work / "elsewhere" / "second.rsp");
+        return fs::hard_link_count(work / "out" / "hard.rsp");
+    };
+    const auto result = [&] {
+        return std::pair(contentsOf(work / "out"), contentsOf(work / "elsewhere"));
+    };
+    prepare();
+    for (const char* name : {"out/link.rsp", "out/hard.rsp"}) {
+        const ToolRun single =
+            runTool({"generate", "--product", "kitprod", "-o", name, "--force"}, "", work.string());
+        EXPECT_EQ(single.exitCode, 0) << single.err;
+    }
+    const auto bySingleSaves = result();
+    EXPECT_EQ(fs::hard_link_count(work / "out" / "hard.rsp"), 2u);
+
+    prepare();
+    put(dir_ / "m.csv", "file,product\nlink.rsp,kitprod\nhard.rsp,kitprod\n");
+    const ToolRun batch = runTool(
+        {"generate", "--batch", "../m.csv", "--output-dir", "out", "--force"}, "", work.string());
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(result(), bySingleSaves);
+    EXPECT_EQ(fs::hard_link_count(work / "out" / "hard.rsp"), 2u);
+    const std::string kit =
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or");
+    EXPECT_EQ(bySingleSaves.second, (Files{{"second.rsp", kit}, {"target.rsp", kit}}));
+}
+
+// A batch of 40 files over 3 old ones, and what a run of it is to leave.
+class ToolBatch : public ToolFiles {
+  protected:
+    void SetUp() override {
+        ToolFiles::SetUp();
+        if (const std::string missing = straceMissing(); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        std::string csv = "file,product\n";
+        for (int i = 0; i < FILES; ++i) {
+            csv += "f" + std::to_string(10 + i) + ".rsp,kitprod\n";
+        }
+        put(dir_ / "m.csv", csv);
+    }
+
+    // A fresh output directory: three of the batch's names hold old files, and one file is not
+    // the batch's.
+    std::map<std::string, std::string> freshOutput() {
+        fs::remove_all(dir_ / "work");
+        fs::create_directories(dir_ / "work" / "out");
+        for (const char* name : {"f10.rsp", "f20.rsp", "f49.rsp", "other.txt"}) {
+            put(dir_ / "work" / "out" / name, std::string("old ") + name + "\r\n");
+        }
+        return contentsOf(dir_ / "work" / "out");
+    }
+
+    ToolRun batch(const std::vector<std::string>& strace) {
+        return traced(strace,
+                      {"generate", "--batch", "../m.csv", "--output-dir", "out", "--force"});
+    }
+
+    static constexpr int FILES = 40;
+    const std::string kit_ =
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or");
+};
+
+// SIGINT, SIGTERM and SIGHUP in each phase of a batch, sent by strace as the batch enters a
+// chosen system call: while the files are written (the 10th write), while they are flushed
+// (the sync) and while they take their names (the 20th rename). The batch is undone, one line
+// says so, and the process ends by the signal, as a shell expects (exit status 128 + it).
+TEST_F(ToolBatch, ASignalUndoesTheBatchInEveryPhase) {
+    struct Row {
+        int signal;
+        const char* name;
+        const char* call;
+        int nth;
+        std::string said;  // after "interrupted by SIGNAL; the batch was undone: "
+    };
+    const std::string nothing = "nothing was written";
+    const std::string twenty =
+        "the 20 files already in place were taken back, and every name is as it was before the "
+        "batch";
+    // clang-format off
+    const Row rows[] = {
+        {SIGINT,  "SIGINT",  "write",     10, nothing},
+        {SIGTERM, "SIGTERM", "write",     10, nothing},
+        {SIGHUP,  "SIGHUP",  "write",     10, nothing},
+        {SIGINT,  "SIGINT",  "syncfs",     1, nothing},
+        {SIGTERM, "SIGTERM", "syncfs",     1, nothing},
+        {SIGHUP,  "SIGHUP",  "syncfs",     1, nothing},
+        {SIGINT,  "SIGINT",  "renameat2", 20, twenty},
+        {SIGTERM, "SIGTERM", "renameat2", 20, twenty},
+        {SIGHUP,  "SIGHUP",  "renameat2", 20, twenty},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " at " + row.call + " " + std::to_string(row.nth));
+        const auto before = freshOutput();
+        const ToolRun run = batch({"-e", std::string("inject=") + row.call + ":signal=" + row.name +
+                                             ":when=" + std::to_string(row.nth)});
+        EXPECT_EQ(run.signal, row.signal);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "kx7resp-tool: interrupted by " + std::string(row.name) +
+                               "; the batch was undone: " + row.said + "\n");
+        EXPECT_EQ(contentsOf(dir_ / "work" / "out"), before);
+    }
+}
+
+// A rename that fails part way undoes the batch too: the new files go again and the replaced
+// ones are old again, and the line says so. Without a failure, every file is written.
+TEST_F(ToolBatch, AFailedRenameUndoesTheBatch) {
+    const auto before = freshOutput();
+    const ToolRun failed = batch({"-e", "inject=renameat2:error=EIO:when=5"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err,
+              "kx7resp-tool: cannot put the new 'f14.rsp' in place in 'out': Input/output error; "
+              "the batch was undone: the 4 files already in place were taken back, and every name "
+              "is as it was before the batch\n");
+    EXPECT_EQ(contentsOf(dir_ / "work" / "out"), before);
+
+    // Where the file system cannot exchange two names, the old file is linked aside instead.
+    const ToolRun noExchange = batch({"-e", "inject=renameat2:error=EINVAL:when=1+"});
+    EXPECT_EQ(noExchange.exitCode, 0) << noExchange.err;
+    const auto after = contentsOf(dir_ / "work" / "out");
+    EXPECT_EQ(after.size(), FILES + 1u);
+    EXPECT_EQ(after.at("f10.rsp"), kit_);
+    EXPECT_EQ(after.at("f49.rsp"), kit_);
+    EXPECT_EQ(after.at("other.txt"), "old other.txt\r\n");
+}
+
+// A batch killed outright at its 20th rename leaves its hidden names; the next batch into the
+// directory removes them and writes every file.
+TEST_F(ToolBatch, TheNextBatchCleansUpAfterAKilledOne) {
+    freshOutput();
+    const ToolRun killed = batch({"-e", "inject=renameat2:signal=KILL:when=20"});
+    EXPECT_EQ(killed.signal, SIGKILL);
+    std::size_t hidden = 0;
+    for (const auto& [name, bytes] : contentsOf(dir_ / "work" / "out")) {
+        hidden += name.starts_with(".kx7resp-") ? 1 : 0;
+    }
+    EXPECT_GT(hidden, FILES / 2u) << "the files not yet renamed, the old ones and the lock";
+
+    const ToolRun next = batch({});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    const auto after = contentsOf(dir_ / "work" / "out");
+    EXPECT_EQ(after.size(), FILES + 1u);
+    EXPECT_EQ(after.begin()->first, "f10.rsp") << "no hidden name is left";
+    EXPECT_EQ(after.at("f33.rsp"), kit_);
+}
+
 }  // namespace
 }  // namespace kx7
