@@ -107,11 +107,19 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
             plan.problems.push_back({plan.entries[problem.file].line, std::move(problem.message)});
         }
     }
-    std::stable_sort(plan.problems.begin(), plan.problems.end(),
-                     [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+    // Problems and warnings in the order of their lines, as a compiler gives them.
+    std::vector<std::pair<const BatchProblem*, bool>> said;
     for (const BatchProblem& problem : plan.problems) {
-        const std::string line =
-            batchName + ":" + std::to_string(problem.line) + ": " + problem.message + "\n";
+        said.emplace_back(&problem, false);
+    }
+    for (const BatchProblem& warning : plan.warnings) {
+        said.emplace_back(&warning, true);
+    }
+    std::stable_sort(said.begin(), said.end(),
+                     [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+    for (const auto& [problem, warning] : said) {
+        const std::string line = batchName + ":" + std::to_string(problem->line) + ": " +
+                                 (warning ? "warning: " : "") + problem->message + "\n";
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     }
     if (!plan.ok() || directoryRefused) {

@@ -164,7 +164,8 @@ TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
               "is\n"},
              {"check largest.rsp", 0, ""},
              {"check", 2,
-              "kx7resp-tool: files is required (kx7resp-tool --help shows the usage)\n"},
+              "kx7resp-tool: check needs a FILE to check (- reads standard input) (kx7resp-tool "
+              "--help shows the usage)\n"},
              {"check --format xml x.rsp", 2, nullptr},
              {"check --bogus x.rsp", 2, nullptr},
              {"check - -", 2, nullptr},
