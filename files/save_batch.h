@@ -101,7 +101,8 @@ std::vector<BatchProblem> inspectBatch(const std::string& directory,
 // for one. The batch holds a lock on the file named by the prefix alone while it runs, in
 // each directory where it makes such names. A batch killed outright (SIGKILL) leaves them;
 // the next batch into the same directory finds their lock free and removes them, whatever
-// they hold: the names then hold the old files or the new ones, each whole.
+// they hold. Each name then holds its old file or its new one, whole, except a file that
+// was being written in place when the kill came, as with saveFile.
 BatchResult saveBatch(const std::string& directory, std::span<const std::string_view> names,
                       const ComposeFile& compose, const BatchOptions& options);
 
