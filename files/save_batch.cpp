@@ -589,6 +589,8 @@ class Batch {
             if (takeBack(i)) {
                 ++result.takenBack;
             } else {
+                // What waits under its hidden names (its old file, or its old bytes) stays.
+                targets_[i].staged = false;
                 ++result.notTakenBack;
                 result.firstNotTakenBack = i;
             }
@@ -641,8 +643,13 @@ class Batch {
                 unlinkat(folders_[0].fd.get(), copy(i).c_str(), 0);
                 continue;
             }
+            // A file that took its name by a rename left no hidden name; one exchanged with its
+            // old file left the old file there; one whose old file was linked aside left that.
             const int fd = folders_[target.folder].fd.get();
-            unlinkat(fd, hidden(i).c_str(), 0);
+            const bool renamed = target.placed && !target.exchanged;
+            if (!renamed) {
+                unlinkat(fd, hidden(i).c_str(), 0);
+            }
             if (target.action == Action::Replace && !target.exchanged) {
                 unlinkat(fd, copy(i).c_str(), 0);
             }

@@ -39,8 +39,9 @@ struct BatchResult {
     // How many files had taken their names when the batch failed and were given back: their
     // names are as before the batch.
     std::size_t takenBack = 0;
-    // How many the undoing could not give back (the disk refused that too): those names hold
-    // the new bytes, whole. The first of them by its place in the batch.
+    // How many the undoing could not give back (the disk refused that too): their old files,
+    // or old bytes, stay under their hidden names, which no later batch removes. The first of
+    // them by its place in the batch.
     std::size_t notTakenBack = 0;
     std::size_t firstNotTakenBack = NO_FILE;
 

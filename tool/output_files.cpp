@@ -85,9 +85,9 @@ std::string undone(const files::BatchResult& result, std::span<const std::string
                " taken back, and every name is as it was before the batch";
     }
     return "; the batch was undone, but " + std::to_string(result.notTakenBack) + " of " + already +
-           " could not be taken back and hold their new bytes, whole (the first is " +
-           inQuotes(names[result.firstNotTakenBack]) +
-           "); every other name is as it was before the batch";
+           " could not be taken back (the first is " + inQuotes(names[result.firstNotTakenBack]) +
+           "): what they held waits beside them under a hidden name beginning with .kx7resp-; "
+           "every other name is as it was before the batch";
 }
 
 }  // namespace
