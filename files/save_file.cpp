@@ -59,6 +59,24 @@ FileResult inPlaceWhereRefused(const std::string& path, const struct stat& old,
     return inPlace.step == FileStep::Open ? failed(step, refused) : inPlace;
 }
 
+// Writes the new bytes into the new file, gives it the old file's owner and mode (`old` is
+// null for a new name) and flushes it to the disk.
+FileResult fill(int fd, const struct stat* old, std::string_view bytes,
+                const SaveOptions& options) {
+    if (const int error = detail::writeAll(fd, bytes, options.stallLimit); error != 0) {
+        return failed(FileStep::Write, error);
+    }
+    if (old != nullptr) {
+        if (const FileResult taken = detail::takeOverOwnerAndMode(fd, *old); !taken.ok()) {
+            return taken;
+        }
+    }
+    if (fsync(fd) != 0) {
+        return failed(FileStep::Sync, errno);
+    }
+    return {};
+}
+
 // The new file under a hidden temporary name from the start, for file systems without
 // unnamed files. `old` is the status of the regular file that `path` names, or null for a
 // new name.
@@ -72,17 +90,8 @@ FileResult replaceThroughNamedFile(const std::string& path, const struct stat* o
                               : failed(FileStep::Create, errno);
     }
     TemporaryFile file(temporary);
-
-    if (const int error = detail::writeAll(fd.get(), bytes, options.stallLimit); error != 0) {
-        return failed(FileStep::Write, error);
-    }
-    if (old != nullptr) {
-        if (const FileResult taken = detail::takeOverOwnerAndMode(fd.get(), *old); !taken.ok()) {
-            return taken;
-        }
-    }
-    if (fsync(fd.get()) != 0) {
-        return failed(FileStep::Sync, errno);
+    if (const FileResult filled = fill(fd.get(), old, bytes, options); !filled.ok()) {
+        return filled;
     }
     if (fd.close() != 0) {
         return failed(FileStep::Close, errno);
@@ -116,16 +125,8 @@ FileResult replace(const std::string& path, const struct stat* old, std::string_
         return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
                               : failed(FileStep::Create, errno);
     }
-    if (const int error = detail::writeAll(fd.get(), bytes, options.stallLimit); error != 0) {
-        return failed(FileStep::Write, error);
-    }
-    if (old != nullptr) {
-        if (const FileResult taken = detail::takeOverOwnerAndMode(fd.get(), *old); !taken.ok()) {
-            return taken;
-        }
-    }
-    if (fsync(fd.get()) != 0) {
-        return failed(FileStep::Sync, errno);
+    if (const FileResult filled = fill(fd.get(), old, bytes, options); !filled.ok()) {
+        return filled;
     }
     if (options.beforeNaming) {
         options.beforeNaming();
