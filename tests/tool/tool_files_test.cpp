@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,6 +91,11 @@ class ToolFiles : public ::testing::Test {
     ToolRun traced(const std::vector<std::string>& options, const std::vector<std::string>& args,
                    const std::string& input = "") {
         std::vector<std::string> command{"strace", "-f", "-qq", "-o", trace_.string()};
+        // The leak checker of a sanitized build cannot work under ptrace.
+        if (const char* sanitizer = std::getenv("ASAN_OPTIONS")) {
+            command.insert(command.end(),
+                           {"-E", std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0"});
+        }
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(KX7_TOOL);
         command.insert(command.end(), args.begin(), args.end());
@@ -501,11 +507,33 @@ TEST_F(ToolBatch, ASignalUndoesTheBatchInEveryPhase) {
         {SIGHUP,  "SIGHUP",  "renameat2", 20, twenty},
     };
     // clang-format on
+    // The calls as strace numbers them, from the start of the process: a sanitized build
+    // makes calls of its own before the tool's.
+    freshOutput();
+    ASSERT_EQ(batch({}).exitCode, 0);
+    const std::vector<Call> calls = callsIn(trace_);
+    const auto numbered = [&](const std::string& name, int nth) {
+        int seen = 0;
+        int batch = 0;
+        for (const Call& call : calls) {
+            if (call.name == name) {
+                ++seen;
+                // A file's write holds its first line.
+                if ((name != "write" || call.line.find("* ++KitProd++") != std::string::npos) &&
+                    ++batch == nth) {
+                    return seen;
+                }
+            }
+        }
+        return 0;
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " at " + row.call + " " + std::to_string(row.nth));
+        const int when = numbered(row.call, row.nth);
+        ASSERT_NE(when, 0);
         const auto before = freshOutput();
         const ToolRun run = batch({"-e", std::string("inject=") + row.call + ":signal=" + row.name +
-                                             ":when=" + std::to_string(row.nth)});
+                                             ":when=" + std::to_string(when)});
         EXPECT_EQ(run.signal, row.signal);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "kx7resp-tool: interrupted by " + std::string(row.name) +
