@@ -1,16 +1,11 @@
 #include "tool/generate_command.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <optional>
-#include <unordered_set>
+#include <vector>
 
 #include "files/read_file.h"
 #include "resources/text_resources.h"
@@ -183,9 +178,10 @@ void addGenerateCommand(CLI::App& app) {
         "backup (yes or no; empty for the dialog's default). A column left out takes the "
         "dialog's initial choice; an empty directory writes no FILE line. Every row is "
         "checked before anything is written, and every problem is reported as FILE:LINE: "
-        "message; nothing is written unless all rows are good.\n\n"
+        "message; nothing is written unless all rows are good. A failure, Ctrl-C, SIGTERM or "
+        "SIGHUP while the files are written undoes the batch.\n\n"
         "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch file "
-        "that cannot be read.");
+        "that cannot be read, 128 + the signal when a signal undid the batch.");
     GenerateRequest& request = options->request;
     const std::string single = "One file";
     const std::string many = "Many files";
