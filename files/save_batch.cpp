@@ -468,7 +468,9 @@ class Batch {
         if (!lock.valid()) {
             return failed(FileStep::Create, errno);
         }
-        if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        // A file system without locks (an NFS mount without them) refuses every batch's lock
+        // alike, so that none takes this one's hidden names for a dead batch's.
+        if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             const int error = errno;
             unlinkat(folder.fd.get(), name.c_str(), 0);
             return failed(FileStep::Create, error);
