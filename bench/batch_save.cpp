@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/save_batch.h"
@@ -29,18 +30,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::string> names;
-    std::vector<kx7::files::BatchFile> files;
+    std::vector<std::string_view> views;
     names.reserve(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "host%05ld.rsp", i);
         names.emplace_back(name);
     }
-    for (const std::string& name : names) {
-        files.push_back({name, bytes});
-    }
+    views.assign(names.begin(), names.end());
     const kx7::files::BatchResult result =
-        kx7::files::saveBatch(dir, files, kx7::files::Existing::Keep);
+        kx7::files::saveBatch(dir, views, [&](std::size_t, std::string& out) { out = bytes; }, {});
     if (!result.ok()) {
         std::fprintf(stderr, "batch failed: %s\n", kx7::files::errorText(result.result).c_str());
         return 1;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Counts the system calls of one save of the largest response file: the save driver runs
-# under strace, and every call that names the response file or its temporary file beside it,
-# or uses the descriptor of either (from its open to its close), is counted. Prints one
-# Markdown table row per scenario and fails when the file was not created once, written with
-# one write, synced once and renamed once.
+# under strace, and every call that names the response file, its directory or the temporary
+# name beside it, or uses the descriptor of the new file (from its open to its close), is
+# counted. Prints one Markdown table row per scenario and fails when the new file was not
+# created once, written with one write, synced once, linked in once and, over an existing
+# file, renamed over it once.
 # Usage: bench/syscalls.sh SAVE_DRIVER GOLDEN_FILE
 set -euo pipefail
 driver=$1
@@ -36,27 +37,30 @@ count_calls() {
 }
 
 status=0
+# run SCENARIO RENAMES [DRIVER ARGUMENTS]: RENAMES is how many renames the scenario needs.
 run() {
-  local scenario=$1; shift
+  local scenario=$1 wanted_renames=$2; shift 2
   strace -f -qq -e trace=%file,%desc -o "$work/trace" "$driver" "$file" "$@"
   cmp -s "$file" "$golden" || { echo "the saved file differs from $golden" >&2; status=1; }
-  local calls summary creates writes syncs renames bytes
+  local calls summary creates writes syncs links renames bytes
   calls=$(count_calls <"$work/trace")
   summary=$(awk '$1 != "bytes" { printf "%s%s %s", sep, $1, $2; sep = ", " }' <<<"$calls")
-  creates=$(grep -c "O_CREAT" "$work/trace" || true)
+  creates=$(grep -c "O_CREAT\|O_TMPFILE" "$work/trace" || true)
   writes=$(awk '$1 ~ /write/ { s += $2 } END { print s + 0 }' <<<"$calls")
   syncs=$(awk '$1 ~ /sync/ { s += $2 } END { print s + 0 }' <<<"$calls")
+  links=$(awk '$1 ~ /^link/ { s += $2 } END { print s + 0 }' <<<"$calls")
   renames=$(awk '$1 ~ /^rename/ { s += $2 } END { print s + 0 }' <<<"$calls")
   bytes=$(awk '$1 == "bytes" { print $2 }' <<<"$calls")
-  local verdict=met
-  if [ "$creates" != 1 ] || [ "$writes" != 1 ] || [ "$syncs" != 1 ] || [ "$renames" != 1 ]; then
+  local goal="create 1, write 1, sync 1, link 1, rename $wanted_renames" verdict=met
+  if [ "$creates" != 1 ] || [ "$writes" != 1 ] || [ "$syncs" != 1 ] || [ "$links" != 1 ] ||
+    [ "$renames" != "$wanted_renames" ]; then
     verdict=missed
     status=1
   fi
-  echo "| $scenario | $summary; $bytes bytes written | create 1, write 1, sync 1, rename 1 | $verdict |"
+  echo "| $scenario | $summary; $bytes bytes written | $goal | $verdict |"
 }
 
-run "new file"
+run "new file" 0
 chmod 444 "$file"
-run "existing read-only file, replaced" replace
+run "existing read-only file, replaced" 1 replace
 exit $status

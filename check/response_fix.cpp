@@ -30,6 +30,25 @@ void replaceUnlessSame(const ResponseDocument& document, std::vector<ByteEdit>& 
     }
 }
 
+std::optional<Rule> ruleOf(FixKind kind) {
+    switch (kind) {
+        case FixKind::ByteOrderMark:
+            return Rule::ByteOrderMark;
+        case FixKind::LineEnds:
+            return Rule::LineEnd;
+        case FixKind::LastLineEnd:
+            return Rule::LastLineUnended;
+        case FixKind::NameCase:
+        case FixKind::ValueCase:
+            return Rule::LetterCase;
+        case FixKind::AliasName:
+            return Rule::AliasName;
+        case FixKind::Alignment:
+            break;
+    }
+    return std::nullopt;
+}
+
 class FixFinder {
   public:
     explicit FixFinder(const ResponseDocument& document)
@@ -72,7 +91,7 @@ class FixFinder {
   private:
     void add(FixKind kind, std::size_t line, std::size_t column, std::string title,
              std::vector<ByteEdit> edits) {
-        fixes_.push_back({kind, line, column, std::move(title), std::move(edits)});
+        fixes_.push_back({kind, ruleOf(kind), line, column, std::move(title), std::move(edits)});
     }
 
     std::size_t column(const DocumentLine& line, std::size_t offset) const {
@@ -245,8 +264,12 @@ std::vector<Fix> findFixes(const ResponseDocument& document) {
     while (document.bytes.substr(marks).starts_with(UTF8_BYTE_ORDER_MARK)) {
         marks += UTF8_BYTE_ORDER_MARK.size();
     }
-    std::vector<Fix> fixes{
-        {FixKind::ByteOrderMark, 1, 1, "remove the byte-order mark", {{{0, marks}, ""}}}};
+    std::vector<Fix> fixes{{FixKind::ByteOrderMark,
+                            ruleOf(FixKind::ByteOrderMark),
+                            1,
+                            1,
+                            "remove the byte-order mark",
+                            {{{0, marks}, ""}}}};
     for (Fix& fix : FixFinder(readResponseDocument(document.bytes.substr(marks))).all()) {
         for (ByteEdit& edit : fix.edits) {
             edit.range.offset += marks;

@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/rules.h"
 #include "response/response_document.h"
 
 namespace kx7 {
@@ -40,6 +42,9 @@ enum class FixKind : std::uint8_t {
 
 struct Fix {
     FixKind kind;
+    // The rule of the checker's finding that it mends; none for an alignment, which is no
+    // finding.
+    std::optional<Rule> rule;
     // Where the checker's finding that it mends points, from 1; an alignment, which is no
     // finding, points at its line's first byte.
     std::size_t line;

@@ -7,12 +7,13 @@
 namespace kx7::files {
 
 enum class FileStep {
-    Done,     // nothing failed
-    Inspect,  // reading the name's status or following its symbolic links
-    Kind,     // the name is something that this save does not replace (error is 0)
-    Create,   // creating the temporary file
-    Open,     // opening the existing file or directory
-    Reserve,  // reserving the space of the new bytes in a file written in place
+    Done,        // nothing failed
+    Inspect,     // reading the name's status or following its symbolic links
+    FollowLink,  // a symbolic link that is not followed (a sticky directory's; EACCES)
+    Kind,        // the name is something that this save does not replace (error is 0)
+    Create,      // creating the temporary file
+    Open,        // opening the existing file or directory
+    Reserve,     // reserving the space of the new bytes in a file written in place
     Write,
     Truncate,     // cutting a file written in place to the new length
     Owner,        // giving the new file the old one's owner and group
@@ -21,6 +22,7 @@ enum class FileStep {
     Close,
     Rename,  // putting the new file under its name
     DirectorySync,
+    Interrupted,  // a batch stopped by a signal (error is EINTR)
 };
 
 struct FileResult {

@@ -1,19 +1,22 @@
 #include "files/save_batch.h"
 
-#include <atomic>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <optional>
+#include <cstdint>
+#include <ctime>
+#include <map>
 #include <unordered_map>
-#include <vector>
 
+#include "files/file_target.h"
+#include "files/read_file.h"
+#include "files/temporary_file.h"
 #include "files/write_support.h"
 
 namespace kx7::files {
@@ -23,175 +26,487 @@ using detail::Descriptor;
 using detail::failed;
 
 // A batch writes regular files, which never keep the writer waiting.
-constexpr std::chrono::milliseconds NO_STALL_LIMIT{std::chrono::hours(1)};
+constexpr std::chrono::milliseconds NO_STALL = NO_STALL_LIMIT;
+
+// The hidden names of a batch: PREFIX and ID_DIGITS hexadecimal digits name its lock file;
+// a '.' and the file's place in the batch name the file waiting to take its name, and OLD
+// after that the old bytes of a file written in place, or an old file linked aside.
+constexpr std::string_view PREFIX = ".kx7resp-";
+constexpr std::size_t ID_DIGITS = 16;
+constexpr std::string_view OLD = ".old";
 
 bool plainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-int renameNoReplaceAt(int directory, const char* from, const char* to) {
-    if (renameat2(directory, from, directory, to, RENAME_NOREPLACE) == 0) {
-        return 0;
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The batch that a hidden name belongs to, or nothing for any other name.
+std::string_view batchOf(std::string_view name) {
+    if (!name.starts_with(PREFIX) || name.size() < PREFIX.size() + ID_DIGITS) {
+        return {};
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
+    const std::string_view id = name.substr(PREFIX.size(), ID_DIGITS);
+    if (id.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+        return {};
     }
-    if (linkat(directory, from, directory, to, 0) != 0) {
-        return -1;
+    std::string_view rest = name.substr(PREFIX.size() + ID_DIGITS);
+    if (rest.ends_with(OLD)) {
+        rest.remove_suffix(OLD.size());
     }
-    unlinkat(directory, from, 0);
-    return 0;
+    if (!rest.empty() && (rest.front() != '.' || !isDigits(rest.substr(1)))) {
+        return {};
+    }
+    return id;
+}
+
+std::string newBatchId() {
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        bits = static_cast<std::uint64_t>(getpid()) << 40 ^
+               static_cast<std::uint64_t>(now.tv_sec) * 1000000000u ^
+               static_cast<std::uint64_t>(now.tv_nsec);
+    }
+    std::string id(ID_DIGITS, '0');
+    for (char& digit : id) {
+        digit = "0123456789abcdef"[bits & 0xF];
+        bits >>= 4;
+    }
+    return id;
+}
+
+// A directory in which the batch takes names: the output directory first, then any that a
+// symbolic link leads to.
+struct Folder {
+    Descriptor fd;
+    std::string path;  // as the batch was given it, or as the link leads to it
+    struct stat status {};
+    bool writable = false;
+    Descriptor lock;  // the batch's lock file here, once it has made hidden names
+    bool renamed = false;
+};
+
+enum class Action : std::uint8_t {
+    Create,   // a new name
+    Replace,  // a regular file, replaced by a new one
+    InPlace,  // a regular file written in place (other hard links, or a directory that does
+              // not let a new file replace it)
+};
+
+// What a name of the batch leads to, and how far the batch has come with it: all the batch
+// keeps of a file between writing it and giving it its name.
+struct Target {
+    std::uint32_t folder = 0;
+    Action action = Action::Create;
+    bool staged = false;     // its hidden file (or the copy of its old bytes) exists
+    bool placed = false;     // it has taken its name, or been written in place
+    bool exchanged = false;  // a replaced file was exchanged with the new one (otherwise the
+                             // old one was linked aside)
+    mode_t mode = 0;         // of the old file
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::string name;  // its name in its folder when a link led there; else the batch's name
+};
+
+// How a new file may take the place of `file` in `folder`: by a rename where the directory
+// lets it, else in place.
+bool replaceable(const Folder& folder, const struct stat& file) {
+    const uid_t user = geteuid();
+    const bool sticky = (folder.status.st_mode & S_ISVTX) != 0;
+    return folder.writable &&
+           (!sticky || user == 0 || file.st_uid == user || folder.status.st_uid == user);
+}
+
+class Inspection {
+  public:
+    Inspection(const std::string& directory, std::span<const std::string_view> names,
+               Existing existing)
+        : directory_(directory),
+          names_(names),
+          existing_(existing),
+          targets_(names.size()),
+          bad_(names.size(), 0) {}
+
+    std::vector<BatchProblem> run() {
+        checkNames();
+        Descriptor fd(open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) {
+            problems_.push_back({NO_FILE, failed(FileStep::Open, errno)});
+            return std::move(problems_);
+        }
+        addFolder(std::move(fd), directory_);
+        const std::vector<char> present = readListing();
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (bad_[i] == 0) {
+                look(i, present[i] != 0);
+            }
+        }
+        return std::move(problems_);
+    }
+
+    std::vector<Folder>& folders() { return folders_; }
+    std::vector<Target>& targets() { return targets_; }
+    // The hidden names of other batches in the output directory, by batch.
+    std::map<std::string, std::vector<std::string>>& leftovers() { return leftovers_; }
+
+  private:
+    void problem(std::size_t file, FileResult result, std::size_t sameAs = NO_FILE) {
+        problems_.push_back({file, result, sameAs});
+        bad_[file] = 1;
+    }
+
+    void checkNames() {
+        std::unordered_map<std::string_view, std::size_t> first;
+        first.reserve(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            const std::string_view name = names_[i];
+            if (!plainName(name)) {
+                problem(i, failed(FileStep::Inspect, EINVAL));
+            } else if (name.size() > NAME_MAX) {
+                problem(i, failed(FileStep::Inspect, ENAMETOOLONG));
+            } else if (const auto [at, isNew] = first.emplace(name, i); !isNew) {
+                problem(i, failed(FileStep::Inspect, EINVAL), at->second);
+            }
+        }
+    }
+
+    std::uint32_t addFolder(Descriptor fd, std::string path) {
+        Folder folder;
+        folder.path = std::move(path);
+        fstat(fd.get(), &folder.status);
+        for (std::uint32_t i = 0; i < folders_.size(); ++i) {
+            if (folders_[i].status.st_dev == folder.status.st_dev &&
+                folders_[i].status.st_ino == folder.status.st_ino) {
+                return i;
+            }
+        }
+        folder.writable = faccessat(fd.get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+        folder.fd = std::move(fd);
+        folders_.push_back(std::move(folder));
+        return static_cast<std::uint32_t>(folders_.size() - 1);
+    }
+
+    // One reading of the output directory: which of the batch's names it holds, and the
+    // hidden names that other batches left.
+    std::vector<char> readListing() {
+        std::vector<char> present(names_.size(), 0);
+        std::unordered_map<std::string_view, std::size_t> index;
+        index.reserve(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            index.emplace(names_[i], i);
+        }
+        const int fd = openat(folders_[0].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+        if (listing == nullptr) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            // Every name is asked for.
+            present.assign(names_.size(), 1);
+            return present;
+        }
+        errno = 0;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (const auto found = index.find(name); found != index.end()) {
+                present[found->second] = 1;
+            }
+            if (const std::string_view batch = batchOf(name); !batch.empty()) {
+                leftovers_[std::string(batch)].emplace_back(name);
+            }
+        }
+        if (errno != 0) {
+            present.assign(names_.size(), 1);
+        }
+        closedir(listing);
+        return present;
+    }
+
+    void look(std::size_t i, bool present) {
+        const std::string name(names_[i]);
+        struct stat status {};
+        if (!present) {
+            create(i, 0, name);
+            return;
+        }
+        if (fstatat(folders_[0].fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                create(i, 0, name);
+            } else {
+                problem(i, failed(FileStep::Inspect, errno));
+            }
+            return;
+        }
+        if (S_ISLNK(status.st_mode) && existing_ == Existing::Replace) {
+            followLink(i, name, status);
+            return;
+        }
+        lookAtExisting(i, 0, status);
+    }
+
+    void followLink(std::size_t i, const std::string& name, struct stat& status) {
+        Target& target = targets_[i];
+        detail::FileTarget found;
+        if (const FileResult result = detail::findTarget(directory_ + "/" + name, true, found);
+            !result.ok()) {
+            problem(i, result);
+            return;
+        }
+        if (found.descriptor >= 0) {
+            problem(i, failed(FileStep::Kind, 0));
+            return;
+        }
+        const std::string_view part = detail::directoryPart(found.name);
+        const std::string folderPath(part.empty() ? "." : part);
+        Descriptor fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) {
+            problem(i, failed(FileStep::Inspect, errno));
+            return;
+        }
+        target.folder = addFolder(std::move(fd), folderPath);
+        target.name = std::string(detail::lastComponent(found.name));
+        if (target.name.empty() || target.name == "." || target.name == "..") {
+            problem(i, failed(FileStep::Inspect, EISDIR));
+            return;
+        }
+        if (!found.exists) {
+            create(i, target.folder, target.name);
+            return;
+        }
+        status = found.status;
+        lookAtExisting(i, target.folder, status);
+    }
+
+    void lookAtExisting(std::size_t i, std::uint32_t folder, const struct stat& status) {
+        Target& target = targets_[i];
+        if (S_ISDIR(status.st_mode)) {
+            problem(i, failed(FileStep::Inspect, EISDIR));
+            return;
+        }
+        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+            problem(i, failed(FileStep::Kind, 0));
+            return;
+        }
+        if (existing_ == Existing::Keep) {
+            problem(i, failed(FileStep::Inspect, EEXIST));
+            return;
+        }
+        target.mode = status.st_mode;
+        target.owner = status.st_uid;
+        target.group = status.st_gid;
+        const Folder& place = folders_[folder];
+        if (status.st_nlink > 1 || !replaceable(place, status)) {
+            target.action = Action::InPlace;
+            const std::string path = place.path + "/" + nameOf(i);
+            const bool own = status.st_uid == geteuid();
+            if (!own && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+                problem(i, failed(FileStep::Open, errno));
+                return;
+            }
+        } else {
+            target.action = Action::Replace;
+        }
+        sameTarget(i, status.st_dev, status.st_ino, {});
+    }
+
+    // A new name in the folder.
+    void create(std::size_t i, std::uint32_t folder, const std::string& name) {
+        targets_[i].action = Action::Create;
+        const Folder& place = folders_[folder];
+        if (!place.writable) {
+            problem(i, failed(FileStep::Create, EACCES));
+            return;
+        }
+        sameTarget(i, place.status.st_dev, place.status.st_ino, name);
+    }
+
+    // Two names that lead to one file would write it twice.
+    void sameTarget(std::size_t i, dev_t device, ino_t inode, const std::string& name) {
+        const auto [at, isNew] =
+            seen_.emplace(std::to_string(device) + ":" + std::to_string(inode) + "/" + name, i);
+        if (!isNew) {
+            problem(i, failed(FileStep::Inspect, EINVAL), at->second);
+        }
+    }
+
+    std::string nameOf(std::size_t i) const {
+        return targets_[i].name.empty() ? std::string(names_[i]) : targets_[i].name;
+    }
+
+    const std::string& directory_;
+    std::span<const std::string_view> names_;
+    Existing existing_;
+    std::vector<Target> targets_;
+    std::vector<Folder> folders_;
+    std::vector<BatchProblem> problems_;
+    std::vector<char> bad_;  // the files with a problem already
+    std::unordered_map<std::string, std::size_t> seen_;
+    std::map<std::string, std::vector<std::string>> leftovers_;
+};
+
+// Removes the hidden names of batches that ended without removing them: those whose lock
+// file no process holds any more. A batch whose lock file is missing is left alone, since a
+// running batch makes its lock file before any other hidden name.
+void removeLeftovers(int directory, const std::map<std::string, std::vector<std::string>>& found) {
+    for (const auto& [batch, names] : found) {
+        const std::string lockName = std::string(PREFIX) + batch;
+        Descriptor lock(openat(directory, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!lock.valid() || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        for (const std::string& name : names) {
+            if (name != lockName) {
+                unlinkat(directory, name.c_str(), 0);
+            }
+        }
+        unlinkat(directory, lockName.c_str(), 0);
+    }
 }
 
 class Batch {
   public:
-    Batch(int directory, std::span<const BatchFile> files, Existing existing,
-          std::atomic<std::size_t>* steps)
-        : directory_(directory),
-          files_(files),
-          existing_(existing),
-          steps_(steps),
-          old_(files.size()) {}
+    Batch(std::span<const std::string_view> names, const ComposeFile& compose,
+          const BatchOptions& options, std::vector<Folder>& folders, std::vector<Target>& targets)
+        : names_(names),
+          compose_(compose),
+          options_(options),
+          folders_(folders),
+          targets_(targets),
+          id_(newBatchId()) {}
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
-    // Whatever is still under a temporary name goes.
-    ~Batch() {
-        for (const std::string& name : temporary_) {
-            if (!name.empty()) {
-                unlinkat(directory_, name.c_str(), 0);
-            }
-        }
-    }
-
-    void count() {
-        if (steps_ != nullptr) {
-            steps_->fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-
     BatchResult run() {
-        if (BatchResult checked = check(); !checked.ok()) {
-            return checked;
-        }
-        temporary_.reserve(files_.size());
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (FileResult staged = stage(i); !staged.ok()) {
-                return {staged, i, 0};
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            if (BatchResult stopped = stop(); !stopped.ok()) {
+                return stopped;
+            }
+            if (FileResult written = write(i); !written.ok()) {
+                return undo({written, i});
             }
             count();
         }
-        if (syncfs(directory_) != 0) {
-            return {failed(FileStep::Sync, errno), BatchResult::NO_FILE, 0};
+        for (std::size_t i = 0; i < folders_.size(); ++i) {
+            if (folders_[i].lock.valid() && !syncedBefore(i) && syncfs(folders_[i].fd.get()) != 0) {
+                return undo({failed(FileStep::Sync, errno), NO_FILE});
+            }
         }
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (!putInPlace(i)) {
-                const int error = errno;
-                return {failed(FileStep::Rename, error), i, takeBackRenamed(i)};
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            if (BatchResult stopped = stop(); !stopped.ok()) {
+                return stopped;
+            }
+            if (FileResult placed = place(i); !placed.ok()) {
+                return undo({placed, i});
             }
             count();
         }
-        if (fsync(directory_) != 0) {
-            return {failed(FileStep::DirectorySync, errno), BatchResult::NO_FILE, files_.size()};
-        }
-        return {{}, BatchResult::NO_FILE, files_.size()};
-    }
-
-  private:
-    BatchResult check() {
-        std::unordered_map<std::string_view, std::size_t> index;
-        index.reserve(files_.size());
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            const std::string_view name = files_[i].name;
-            if (!plainName(name) || !index.emplace(name, i).second) {
-                return {failed(FileStep::Inspect, EINVAL), i, 0};
-            }
-            if (name.size() > NAME_MAX) {
-                return {failed(FileStep::Inspect, ENAMETOOLONG), i, 0};
+        for (Folder& folder : folders_) {
+            if (folder.renamed && fsync(folder.fd.get()) != 0) {
+                return undo({failed(FileStep::DirectorySync, errno), NO_FILE});
             }
         }
-        const std::vector<char> present = listed(index);
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (!present.empty() && present[i] == 0) {
-                continue;
-            }
-            const std::string name(files_[i].name);
-            struct stat status {};
-            if (fstatat(directory_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) {
-                    continue;
-                }
-                return {failed(FileStep::Inspect, errno), i, 0};
-            }
-            if (existing_ == Existing::Keep) {
-                return {failed(FileStep::Inspect, EEXIST), i, 0};
-            }
-            if (S_ISDIR(status.st_mode)) {
-                return {failed(FileStep::Inspect, EISDIR), i, 0};
-            }
-            if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-                return {failed(FileStep::Kind, 0), i, 0};
-            }
-            if (S_ISREG(status.st_mode)) {
-                old_[i] = status;
-            }
+        if (BatchResult stopped = stop(); !stopped.ok()) {
+            return stopped;
         }
+        // Done: what waits under the hidden names is the old files and their copies.
+        removeHiddenNames();
         return {};
     }
 
-    // Marks the files whose names the directory holds, from one reading of the directory: far
-    // cheaper than asking for every name of a large batch. Empty when the directory holds many
-    // more entries than the batch has files, or cannot be read; then every name is asked for.
-    // A name that appears after the reading is still caught by the rename.
-    std::vector<char> listed(const std::unordered_map<std::string_view, std::size_t>& index) const {
-        const int fd = openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            return {};
+  private:
+    void count() {
+        if (options_.steps != nullptr) {
+            options_.steps->fetch_add(1, std::memory_order_relaxed);
         }
-        DIR* listing = fdopendir(fd);
-        if (listing == nullptr) {
-            close(fd);
-            return {};
-        }
-        std::vector<char> present(files_.size(), 0);
-        const std::size_t budget = 4 * files_.size() + 64;
-        std::size_t entries = 0;
-        errno = 0;
-        while (const dirent* entry = readdir(listing)) {
-            if (++entries > budget) {
-                break;
-            }
-            if (const auto found = index.find(entry->d_name); found != index.end()) {
-                present[found->second] = 1;
-            }
-        }
-        const bool whole = errno == 0 && entries <= budget;
-        closedir(listing);
-        return whole ? present : std::vector<char>();
     }
 
-    FileResult stage(std::size_t i) {
-        Descriptor fd;
-        std::string name;
-        for (int tries = 0; !fd.valid() && tries < detail::TEMPORARY_NAME_TRIES; ++tries) {
-            name = detail::temporaryName(files_[i].name);
-            fd = Descriptor(openat(directory_, name.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
-            if (!fd.valid() && errno != EEXIST) {
-                break;
+    BatchResult stop() {
+        const int signal = options_.interrupted ? options_.interrupted() : 0;
+        if (signal == 0) {
+            return {};
+        }
+        BatchResult result = undo({failed(FileStep::Interrupted, EINTR), NO_FILE});
+        result.signal = signal;
+        return result;
+    }
+
+    // A file system is flushed once, however many of the folders lie on it.
+    bool syncedBefore(std::size_t folder) const {
+        for (std::size_t i = 0; i < folder; ++i) {
+            if (folders_[i].lock.valid() &&
+                folders_[i].status.st_dev == folders_[folder].status.st_dev) {
+                return true;
             }
         }
+        return false;
+    }
+
+    std::string hidden(std::size_t i) const { return lockName() + "." + std::to_string(i); }
+    std::string copy(std::size_t i) const { return hidden(i) + std::string(OLD); }
+    std::string lockName() const { return std::string(PREFIX) + id_; }
+    std::string nameOf(std::size_t i) const {
+        return targets_[i].name.empty() ? std::string(names_[i]) : targets_[i].name;
+    }
+    std::string pathOf(std::size_t i) const {
+        return folders_[targets_[i].folder].path + "/" + nameOf(i);
+    }
+
+    // Makes the batch's lock file in the folder before its first hidden name there, and holds
+    // its lock until the batch ends.
+    FileResult lockFolder(Folder& folder) {
+        if (folder.lock.valid()) {
+            return {};
+        }
+        const std::string name = lockName();
+        Descriptor lock(openat(folder.fd.get(), name.c_str(),
+                               O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!lock.valid()) {
+            return failed(FileStep::Create, errno);
+        }
+        // A file system without locks (an NFS mount without them) refuses every batch's lock
+        // alike, so that none takes this one's hidden names for a dead batch's.
+        if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            const int error = errno;
+            unlinkat(folder.fd.get(), name.c_str(), 0);
+            return failed(FileStep::Create, error);
+        }
+        folder.lock = std::move(lock);
+        return {};
+    }
+
+    FileResult write(std::size_t i) {
+        Target& target = targets_[i];
+        // The copy of a file written in place waits in the output directory.
+        Folder& folder = folders_[target.action == Action::InPlace ? 0 : target.folder];
+        if (FileResult locked = lockFolder(folder); !locked.ok()) {
+            return locked;
+        }
+        if (target.action == Action::InPlace) {
+            return copyAside(i, folder);
+        }
+        bytes_.clear();
+        compose_(i, bytes_);
+        const std::string name = hidden(i);
+        Descriptor fd(openat(folder.fd.get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
         if (!fd.valid()) {
             return failed(FileStep::Create, errno);
         }
-        temporary_.push_back(std::move(name));
-        if (const int error = detail::writeAll(fd.get(), files_[i].bytes, NO_STALL_LIMIT);
-            error != 0) {
+        target.staged = true;
+        if (const int error = detail::writeAll(fd.get(), bytes_, NO_STALL); error != 0) {
             return failed(FileStep::Write, error);
         }
-        if (old_[i]) {
-            if (FileResult taken = detail::takeOverOwnerAndMode(fd.get(), *old_[i]); !taken.ok()) {
+        if (target.action == Action::Replace) {
+            struct stat old {};
+            old.st_mode = target.mode;
+            old.st_uid = target.owner;
+            old.st_gid = target.group;
+            if (FileResult taken = detail::takeOverOwnerAndMode(fd.get(), old); !taken.ok()) {
                 return taken;
             }
         }
@@ -201,57 +516,191 @@ class Batch {
         return {};
     }
 
-    bool putInPlace(std::size_t i) {
-        const std::string name(files_[i].name);
-        const char* from = temporary_[i].c_str();
-        const int renamed = existing_ == Existing::Keep
-                                ? renameNoReplaceAt(directory_, from, name.c_str())
-                                : renameat(directory_, from, directory_, name.c_str());
-        if (renamed != 0) {
-            return false;
+    // The old bytes of a file to be written in place, copied into the output directory.
+    FileResult copyAside(std::size_t i, Folder& home) {
+        ReadResult old = readFile(pathOf(i), {.limit = std::numeric_limits<std::size_t>::max()});
+        if (!old.ok()) {
+            return failed(FileStep::Open, old.error);
         }
-        temporary_[i].clear();
-        return true;
+        Descriptor fd(openat(home.fd.get(), copy(i).c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
+        if (!fd.valid()) {
+            return failed(FileStep::Create, errno);
+        }
+        targets_[i].staged = true;
+        if (const int error = detail::writeAll(fd.get(), old.bytes, NO_STALL); error != 0) {
+            return failed(FileStep::Write, error);
+        }
+        if (fd.close() != 0) {
+            return failed(FileStep::Close, errno);
+        }
+        return {};
     }
 
-    // After the rename of file `failedAt` failed: the files renamed before it under names
-    // that were new are removed again; replaced ones cannot be given back their old bytes.
-    // Returns how many stay renamed.
-    std::size_t takeBackRenamed(std::size_t failedAt) {
-        if (existing_ != Existing::Keep) {
-            return failedAt;
+    FileResult place(std::size_t i) {
+        Target& target = targets_[i];
+        Folder& folder = folders_[target.folder];
+        const int fd = folder.fd.get();
+        const std::string name = nameOf(i);
+        switch (target.action) {
+            case Action::Create:
+                if (const int error = detail::renameNoReplace({fd, {}}, hidden(i), name);
+                    error != 0) {
+                    return failed(FileStep::Rename, error);
+                }
+                break;
+            case Action::Replace:
+                if (renameat2(fd, hidden(i).c_str(), fd, name.c_str(), RENAME_EXCHANGE) == 0) {
+                    target.exchanged = true;
+                } else if (errno != EINVAL && errno != ENOSYS) {
+                    return failed(FileStep::Rename, errno);
+                } else if (linkat(fd, name.c_str(), fd, copy(i).c_str(), 0) != 0 ||
+                           renameat(fd, hidden(i).c_str(), fd, name.c_str()) != 0) {
+                    // A file system that cannot exchange: the old file is linked aside first.
+                    const int error = errno;
+                    unlinkat(fd, copy(i).c_str(), 0);
+                    return failed(FileStep::Rename, error);
+                }
+                break;
+            case Action::InPlace: {
+                // Marked first: a write that fails part way is undone from the copy too.
+                target.placed = true;
+                bytes_.clear();
+                compose_(i, bytes_);
+                struct stat old {};
+                old.st_mode = target.mode;
+                old.st_uid = target.owner;
+                if (FileResult written = detail::writeInPlace(pathOf(i), old, bytes_, NO_STALL);
+                    !written.ok()) {
+                    return written;
+                }
+                return {};
+            }
         }
-        for (std::size_t i = 0; i < failedAt; ++i) {
-            unlinkat(directory_, std::string(files_[i].name).c_str(), 0);
-        }
-        return 0;
+        target.placed = true;
+        folder.renamed = true;
+        return {};
     }
 
-    int directory_;
-    std::span<const BatchFile> files_;
-    Existing existing_;
-    std::atomic<std::size_t>* steps_;
-    std::vector<std::optional<struct stat>> old_;  // the regular files replaced
-    std::vector<std::string> temporary_;           // emptied once renamed
+    // Puts every name that the batch changed back as it was, then removes every hidden name.
+    BatchResult undo(BatchResult result) {
+        for (std::size_t i = targets_.size(); i-- > 0;) {
+            if (!targets_[i].placed) {
+                continue;
+            }
+            if (takeBack(i)) {
+                ++result.takenBack;
+            } else {
+                // What waits under its hidden names (its old file, or its old bytes) stays.
+                targets_[i].staged = false;
+                ++result.notTakenBack;
+                result.firstNotTakenBack = i;
+            }
+        }
+        removeHiddenNames();
+        for (Folder& folder : folders_) {
+            if (folder.renamed) {
+                fsync(folder.fd.get());
+            }
+        }
+        return result;
+    }
+
+    bool takeBack(std::size_t i) {
+        Target& target = targets_[i];
+        const int fd = folders_[target.folder].fd.get();
+        const std::string name = nameOf(i);
+        target.placed = false;
+        switch (target.action) {
+            case Action::Create:
+                return unlinkat(fd, name.c_str(), 0) == 0;
+            case Action::Replace:
+                if (target.exchanged) {
+                    return renameat2(fd, hidden(i).c_str(), fd, name.c_str(), RENAME_EXCHANGE) == 0;
+                }
+                return renameat(fd, copy(i).c_str(), fd, name.c_str()) == 0;
+            case Action::InPlace: {
+                ReadResult old = readFile(folders_[0].path + "/" + copy(i),
+                                          {.limit = std::numeric_limits<std::size_t>::max()});
+                struct stat now {};
+                const std::string path = pathOf(i);
+                if (!old.ok() || stat(path.c_str(), &now) != 0 ||
+                    !detail::writeInPlace(path, now, old.bytes, NO_STALL).ok()) {
+                    return false;
+                }
+                return (now.st_mode & 07777) == (target.mode & 07777) ||
+                       chmod(path.c_str(), target.mode & 07777) == 0;
+            }
+        }
+        return false;
+    }
+
+    void removeHiddenNames() {
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            const Target& target = targets_[i];
+            if (!target.staged) {
+                continue;
+            }
+            if (target.action == Action::InPlace) {
+                unlinkat(folders_[0].fd.get(), copy(i).c_str(), 0);
+                continue;
+            }
+            // A file that took its name by a rename left no hidden name; one exchanged with its
+            // old file left the old file there; one whose old file was linked aside left that.
+            const int fd = folders_[target.folder].fd.get();
+            const bool renamed = target.placed && !target.exchanged;
+            if (!renamed) {
+                unlinkat(fd, hidden(i).c_str(), 0);
+            }
+            if (target.action == Action::Replace && !target.exchanged) {
+                unlinkat(fd, copy(i).c_str(), 0);
+            }
+        }
+        const std::string lock = lockName();
+        for (Folder& folder : folders_) {
+            if (folder.lock.valid()) {
+                unlinkat(folder.fd.get(), lock.c_str(), 0);
+                folder.lock.close();
+            }
+        }
+    }
+
+    std::span<const std::string_view> names_;
+    const ComposeFile& compose_;
+    const BatchOptions& options_;
+    std::vector<Folder>& folders_;
+    std::vector<Target>& targets_;
+    const std::string id_;
+    std::string bytes_;  // the file being written
 };
 
 }  // namespace
 
-BatchResult saveBatch(const std::string& directory, std::span<const BatchFile> files,
-                      Existing existing, std::atomic<std::size_t>* steps) {
+std::vector<BatchProblem> inspectBatch(const std::string& directory,
+                                       std::span<const std::string_view> names, Existing existing) {
+    if (directory.find('\0') != std::string::npos) {
+        return {{NO_FILE, failed(FileStep::Open, EINVAL)}};
+    }
+    return Inspection(directory, names, existing).run();
+}
+
+BatchResult saveBatch(const std::string& directory, std::span<const std::string_view> names,
+                      const ComposeFile& compose, const BatchOptions& options) {
     detail::ignoreWriteSignals();
     if (directory.find('\0') != std::string::npos) {
-        return {failed(FileStep::Open, EINVAL), BatchResult::NO_FILE, 0};
+        return {failed(FileStep::Open, EINVAL), NO_FILE};
     }
-    Descriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return {failed(FileStep::Open, errno), BatchResult::NO_FILE, 0};
+    Inspection inspection(directory, names, options.existing);
+    if (const std::vector<BatchProblem> problems = inspection.run(); !problems.empty()) {
+        return {problems.front().result, problems.front().file};
     }
-    BatchResult result = Batch(fd.get(), files, existing, steps).run();
-    if (fd.close() != 0 && result.ok()) {
-        return {failed(FileStep::Close, errno), BatchResult::NO_FILE, files.size()};
+    if (const int signal = options.interrupted ? options.interrupted() : 0; signal != 0) {
+        BatchResult result{failed(FileStep::Interrupted, EINTR), NO_FILE};
+        result.signal = signal;
+        return result;
     }
-    return result;
+    removeLeftovers(inspection.folders()[0].fd.get(), inspection.leftovers());
+    return Batch(names, compose, options, inspection.folders(), inspection.targets()).run();
 }
 
 }  // namespace kx7::files

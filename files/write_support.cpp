@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdint>
-#include <ctime>
 
 namespace kx7::files::detail {
 namespace {
@@ -27,18 +25,79 @@ void ignoreUnlessHandled(int signal) {
     sigaction(signal, &ignore, nullptr);
 }
 
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15u;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-    return x ^ (x >> 31);
+// Makes sure that a file may grow to `size` bytes before any of its bytes is overwritten:
+// the file size limit, and the space on the disk where the file system can reserve it.
+// The reservation leaves the file's length as it is, so a failure later changes nothing of
+// its bytes that a write did not.
+int reserve(int fd, off_t size) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        return EFBIG;
+    }
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        return errno;
+    }
+    return 0;
 }
 
-constexpr std::size_t NAME_MAX_BYTES = NAME_MAX;
-constexpr std::size_t SUFFIX_LENGTH = 10;
-// A leading dot, the name, a dot and the suffix.
-constexpr std::size_t NAME_ROOM = NAME_MAX_BYTES - SUFFIX_LENGTH - 2;
-static_assert(NAME_ROOM > 200, "the temporary name keeps most of the name it stands for");
+constexpr mode_t OWNER_ACCESS = S_IRUSR | S_IWUSR;
+constexpr int IN_PLACE_FLAGS = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens `path` for writing, without blocking: a FIFO without a reader, or a file under a
+// lease, fails at once. A regular file of this user without the owner-write bit is given the
+// owner's read and write bits first, since the user has agreed to overwrite it; `granted`
+// tells whether that was done.
+Descriptor openInPlace(const std::string& path, const struct stat& known, bool& granted) {
+    granted = false;
+    Descriptor fd(open(path.c_str(), IN_PLACE_FLAGS));
+    if (fd.valid() || errno != EACCES || !S_ISREG(known.st_mode) || known.st_uid != geteuid() ||
+        (known.st_mode & S_IWUSR) != 0) {
+        return fd;
+    }
+    if (chmod(path.c_str(), (known.st_mode & 07777) | OWNER_ACCESS) != 0) {
+        errno = EACCES;
+        return fd;
+    }
+    granted = true;
+    fd = Descriptor(open(path.c_str(), IN_PLACE_FLAGS));
+    return fd;
+}
+
+FileResult writeOpened(Descriptor& fd, std::string_view bytes,
+                       std::chrono::milliseconds stallLimit) {
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) {
+        return failed(FileStep::Inspect, errno);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    const auto size = static_cast<off_t>(bytes.size());
+    if (regular && size > status.st_size) {
+        if (const int error = reserve(fd.get(), size); error != 0) {
+            return failed(FileStep::Reserve, error);
+        }
+    }
+    if (const int error = writeAll(fd.get(), bytes, stallLimit); error != 0) {
+        return failed(FileStep::Write, error);
+    }
+    if (regular && size < status.st_size && ftruncate(fd.get(), size) != 0) {
+        return failed(FileStep::Truncate, errno);
+    }
+    // The owner's read and write bits as after a replace; only the owner or root may add
+    // them, and a writer who is neither leaves the mode as it is.
+    if (regular && (status.st_mode & OWNER_ACCESS) != OWNER_ACCESS &&
+        fchmod(fd.get(), (status.st_mode & 07777) | OWNER_ACCESS) != 0 && errno != EPERM) {
+        return failed(FileStep::Permissions, errno);
+    }
+    if ((regular || S_ISBLK(status.st_mode)) && fsync(fd.get()) != 0) {
+        return failed(FileStep::Sync, errno);
+    }
+    if (fd.close() != 0) {
+        return failed(FileStep::Close, errno);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -71,38 +130,18 @@ void ignoreWriteSignals() {
     (void)ignored;
 }
 
-std::string temporaryName(std::string_view name) {
-    // The process id is read once: a forked child shares it, but not the clock, and a name
-    // that is taken all the same only costs the create one more try.
-    static const std::uint64_t process = static_cast<std::uint64_t>(getpid());
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t bits = mix(process << 40 ^ counter.fetch_add(1, std::memory_order_relaxed)) ^
-                         mix(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                             static_cast<std::uint64_t>(now.tv_nsec));
-    std::string result;
-    result.reserve(std::min(name.size(), NAME_ROOM) + SUFFIX_LENGTH + 2);
-    result += '.';
-    result += name.substr(0, NAME_ROOM);
-    result += '.';
-    constexpr std::string_view DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (std::size_t i = 0; i < SUFFIX_LENGTH; ++i) {
-        result += DIGITS[bits % DIGITS.size()];
-        bits /= DIGITS.size();
-    }
-    return result;
-}
-
 int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + stallLimit;
+    const bool unlimited = stallLimit == std::chrono::milliseconds::max();
+    auto deadline = unlimited ? Clock::time_point::max() : Clock::now() + stallLimit;
     while (!bytes.empty()) {
         const ssize_t written =
             ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), SSIZE_MAX));
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-            deadline = Clock::now() + stallLimit;
+            if (!unlimited) {
+                deadline = Clock::now() + stallLimit;
+            }
             continue;
         }
         if (written == 0) {
@@ -114,13 +153,16 @@ int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimi
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return errno;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return EAGAIN;
+        int timeout = -1;
+        if (!unlimited) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                return EAGAIN;
+            }
+            timeout = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
         }
         pollfd ready{fd, POLLOUT, 0};
-        const int polled =
-            poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        const int polled = poll(&ready, 1, timeout);
         if (polled < 0 && errno != EINTR) {
             return errno;
         }
@@ -143,6 +185,24 @@ FileResult takeOverOwnerAndMode(int fd, const struct stat& old) {
         return failed(FileStep::Permissions, errno);
     }
     return {};
+}
+
+FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
+                        std::chrono::milliseconds stallLimit) {
+    bool granted = false;
+    Descriptor fd = openInPlace(path, known, granted);
+    if (!fd.valid()) {
+        const int error = errno;
+        if (granted) {
+            chmod(path.c_str(), known.st_mode & 07777);
+        }
+        return failed(FileStep::Open, error);
+    }
+    const FileResult result = writeOpened(fd, bytes, stallLimit);
+    if (!result.ok() && granted) {
+        chmod(path.c_str(), known.st_mode & 07777);
+    }
+    return result;
 }
 
 }  // namespace kx7::files::detail

@@ -42,22 +42,27 @@ inline FileResult failed(FileStep step, int error) {
 // pipe whose reader went away with EPIPE, instead of ending the program.
 void ignoreWriteSignals();
 
-// A new name for the temporary file of `name` in the same directory: a leading dot, `name`
-// (cut short where the whole would be longer than a file name may be) and a suffix that
-// differs from one call to the next and between processes.
-std::string temporaryName(std::string_view name);
-
 // How many different temporary names a create tries before it gives up.
 inline constexpr int TEMPORARY_NAME_TRIES = 100;
 
 // Writes every byte. A descriptor that is not ready (a pipe, a terminal, opened without
-// blocking) is waited for, but no longer than stallLimit without a byte getting through;
-// then the write fails with EAGAIN. Returns 0 or the errno of the failed write.
+// blocking) is waited for, but no longer than stallLimit without a byte getting through
+// (for ever with NO_STALL_LIMIT); then the write fails with EAGAIN. Returns 0 or the errno
+// of the failed write.
 int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit);
 
 // Gives the new file `fd` what the old file had: its owner and group where the process may
 // change them (root), then its permission bits with the owner's read and write bits added.
 // The owner goes first, since changing it clears the set-user-ID and set-group-ID bits.
 FileResult takeOverOwnerAndMode(int fd, const struct stat& old);
+
+// Writes into the existing file itself, for the names that a new file must not replace or
+// cannot: a FIFO, socket or device, a file with other hard links, a file in a directory that
+// refuses new files or their renames. `known` is the status the name had. Unlike a replace,
+// a regular file written this way can lose its old bytes when the write fails part way;
+// reserving the space of the new bytes before the first old byte is overwritten leaves only a
+// failure of the disk itself to do that. A failure gives back the mode that the open changed.
+FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
+                        std::chrono::milliseconds stallLimit);
 
 }  // namespace kx7::files::detail

@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         previous = problem.line;
     }
     KX7_FUZZ_CHECK(plan.ok() || !plan.problems.empty());
+    previous = 1;
+    for (const kx7::BatchProblem& warning : plan.warnings) {
+        KX7_FUZZ_CHECK(warning.line >= previous && warning.line <= lines);
+        KX7_FUZZ_CHECK(warning.message.find_first_of("\r\n") == std::string::npos);
+        previous = warning.line;
+    }
 
     // Every planned file is a plain name of its own, and its choices are the dialog's.
     std::set<std::string> files;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -42,8 +43,33 @@ constexpr bool columnsInOrder() {
 }
 static_assert(columnsInOrder(), "a column's row is its place in COLUMNS");
 
+// clang-format off
+// The device names of the systems whose file systems an installation share may have; a file
+// may not bear one, with or without an extension, in any letter case.
+constexpr std::array<std::string_view, 27> DEVICE_NAMES{{
+    "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "KBD$", "SCREEN$", "MOUSE$", "POINTER$",
+    "COM1", "COM2", "COM3", "COM4", "COM5",   "COM6", "COM7",    "COM8",   "COM9",
+    "LPT1", "LPT2", "LPT3", "LPT4", "LPT5",   "LPT6", "LPT7",    "LPT8",   "LPT9",
+}};
+// clang-format on
+// Besides '/' and control characters, which no name here may hold.
+constexpr std::string_view SHARE_FORBIDDEN = ":*?\"<>|\\";
+// The most bytes a file name may have, on Linux as on those file systems.
+constexpr std::size_t LONGEST_NAME = 255;
+// A name longer than this is shown cut in the middle.
+constexpr std::size_t SHOWN_NAME = 60;
+
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr char COMPONENT_SEPARATOR = ';';
+
+// A file name in quotes for a message, cut in the middle when it is long.
+std::string shownName(std::string_view name) {
+    if (name.size() <= SHOWN_NAME) {
+        return inQuotes(name);
+    }
+    return inQuotes(std::string(name.substr(0, SHOWN_NAME - 20)) + "..." +
+                    std::string(name.substr(name.size() - 17)));
+}
 
 std::string columnNames() {
     std::string out;
@@ -134,12 +160,14 @@ class Planner {
             return;
         }
         const std::size_t problemsBefore = plan_.problems.size();
-        const std::string file(field(record, FILE_COLUMN));
+        const std::string file(trimmed(field(record, FILE_COLUMN)));
         if (std::string p = fileNameProblem(file); !p.empty()) {
             problem(record.line, std::move(p));
         } else if (auto [seen, isNew] = lines_.try_emplace(file, record.line); !isNew) {
             problem(record.line, "file " + inQuotes(file) + " is already named on line " +
                                      std::to_string(seen->second) + "; give each row its own file");
+        } else {
+            warnAbout(record.line, file);
         }
 
         GenerateRequest request;
@@ -184,11 +212,30 @@ class Planner {
         plan_.problems.push_back({line, std::move(message)});
     }
 
+    // Names that a share could not hold, and two names that one would take for one.
+    void warnAbout(std::size_t line, const std::string& file) {
+        if (std::string warning = fileNameWarning(file); !warning.empty()) {
+            plan_.warnings.push_back({line, std::move(warning)});
+        }
+        std::string folded = file;
+        std::transform(folded.begin(), folded.end(), folded.begin(), lowerCase);
+        const auto [seen, isNew] = folded_.try_emplace(std::move(folded), file, line);
+        if (!isNew) {
+            plan_.warnings.push_back(
+                {line,
+                 "file name " + shownName(file) + " differs from " + shownName(seen->second.first) +
+                     " on line " + std::to_string(seen->second.second) +
+                     " only in letter case; a FAT, HPFS or NTFS share holds only one of them"});
+        }
+    }
+
     BatchPlan& plan_;
     const ColumnPlaces& places_;
     std::size_t fieldCount_;
     const CodeSet& codeSet_;
     std::unordered_map<std::string, std::size_t> lines_;  // the line that names each file
+    // Each file name in small letters: the first name written so and its line.
+    std::unordered_map<std::string, std::pair<std::string, std::size_t>> folded_;
 };
 
 }  // namespace
@@ -201,15 +248,45 @@ std::string fileNameProblem(std::string_view name) {
         return "file name " + inQuotes(name) + " names a directory; give a plain file name";
     }
     if (name.front() == '/') {
-        return "file name " + inQuotes(name) +
+        return "file name " + shownName(name) +
                " is absolute; give a plain file name inside the output directory";
     }
     if (name.find('/') != std::string_view::npos) {
-        return "file name " + inQuotes(name) +
+        return "file name " + shownName(name) +
                " holds a path separator; give a plain file name inside the output directory";
     }
-    if (name.find('\0') != std::string_view::npos) {
-        return "file name " + inQuotes(name) + " holds a NUL byte";
+    const auto control = std::find_if(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control != name.end()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(*control));
+        return "file name " + shownName(name) + " holds the control character " + code +
+               "; give a name without control characters";
+    }
+    if (name.size() > LONGEST_NAME) {
+        return "file name " + shownName(name) + " is " + std::to_string(name.size()) +
+               " bytes long; a file name holds at most " + std::to_string(LONGEST_NAME);
+    }
+    return {};
+}
+
+std::string fileNameWarning(std::string_view name) {
+    const std::string_view stem = name.substr(0, name.find('.'));
+    const auto device =
+        std::find_if(DEVICE_NAMES.begin(), DEVICE_NAMES.end(),
+                     [&](std::string_view d) { return equalIgnoringCase(stem, d); });
+    if (device != DEVICE_NAMES.end()) {
+        return "file name " + shownName(name) + " is the device " + std::string(*device) +
+               " on a FAT, HPFS or NTFS share, which holds no file of that name";
+    }
+    if (const std::size_t at = name.find_first_of(SHARE_FORBIDDEN); at != std::string_view::npos) {
+        return "file name " + shownName(name) + " holds " + inQuotes(name.substr(at, 1)) +
+               ", which a FAT, HPFS or NTFS share does not take in a name";
+    }
+    if (name.back() == '.') {
+        return "file name " + shownName(name) +
+               " ends in a dot, which a FAT, HPFS or NTFS share drops";
     }
     return {};
 }

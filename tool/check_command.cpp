@@ -1,7 +1,5 @@
 #include "tool/check_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -13,6 +11,7 @@
 
 #include "check/response_check.h"
 #include "check/response_fix.h"
+#include "files/read_file.h"
 #include "response/response_document.h"
 #include "text/ascii_text.h"
 #include "tool/mend_diff.h"
@@ -29,71 +28,27 @@ constexpr std::size_t LARGEST_FILE = 1024 * 1024;
 constexpr std::string_view STANDARD_INPUT = "-";
 constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
 
+std::string systemError(int error) {
+    return std::strerror(error);
+}
+
 struct ReadFile {
     std::string bytes;
     std::optional<std::uint32_t> mode;  // of a regular file only
     std::string error;                  // why it could not be read; empty when it was
 };
 
-std::string systemError(int error) {
-    return std::strerror(error);
-}
-
-// Reads to the end straight into the file's bytes; expected is the size fstat gave, if any.
-void readAll(int fd, ReadFile& file, std::size_t expected) {
-    std::string& bytes = file.bytes;
-    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), LARGEST_FILE + 1));
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > LARGEST_FILE) {
-                file.error = "larger than 1 MiB, which no response file is";
-                bytes.clear();
-                return;
-            }
-            bytes.resize(std::min(bytes.size() * 2, LARGEST_FILE + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            if (got < 0) {
-                file.error = systemError(errno);
-            }
-            bytes.resize(used);
-            return;
-        }
-        used += static_cast<std::size_t>(got);
-    }
-}
-
+// The file, or standard input for "-", read to its end as cat reads it.
 ReadFile readInput(const std::string& name) {
-    ReadFile file;
-    if (name == STANDARD_INPUT) {
-        readAll(STDIN_FILENO, file, 0);
-        return file;
+    const files::ReadOptions options{.limit = LARGEST_FILE};
+    files::ReadResult read = name == STANDARD_INPUT ? files::readDescriptor(STDIN_FILENO, options)
+                                                    : files::readFile(name, options);
+    ReadFile file{std::move(read.bytes), read.mode, {}};
+    if (read.tooLarge) {
+        file.error = "larger than 1 MiB, which no response file is";
+    } else if (!read.ok()) {
+        file.error = systemError(read.error);
     }
-    // Without O_NONBLOCK, opening a FIFO that no one writes would wait for ever.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        file.error = systemError(errno);
-        return file;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        file.error = systemError(errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        file.error = systemError(EISDIR);
-    } else if (S_ISREG(status.st_mode)) {
-        // O_NONBLOCK does not change how a regular file reads.
-        file.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-        readAll(fd, file, static_cast<std::size_t>(status.st_size));
-    } else {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        readAll(fd, file, 0);
-    }
-    ::close(fd);
     return file;
 }
 

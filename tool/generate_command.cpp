@@ -1,20 +1,17 @@
 #include "tool/generate_command.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <optional>
-#include <unordered_set>
+#include <vector>
 
+#include "files/read_file.h"
 #include "resources/text_resources.h"
 #include "text/ascii_text.h"
 #include "tool/batch_plan.h"
+#include "tool/interruption.h"
 #include "tool/output_files.h"
 #include "tool/progress_bar.h"
 #include "tool/tool_output.h"
@@ -28,95 +25,25 @@ std::string orWord() {
     return loadText(stringTable(), IDS_OR, OR_BUFFER);
 }
 
+// A batch file holds a row of some dozens of bytes for each response file: 16 MiB is room for
+// a few hundred thousand of them, and keeps a device that never ends, or a file that is no
+// batch file, from filling the memory.
+constexpr std::size_t LARGEST_BATCH_FILE = 16 * 1024 * 1024;
+
 // The whole of the file, or of standard input for "-"; an error sentence otherwise.
 std::string readAll(const std::string& name, std::string& bytes) {
-    const bool standardInput = name == STANDARD_STREAM;
-    const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return "cannot read " + inQuotes(name) + ": " + errorText(errno);
+    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE};
+    files::ReadResult read = name == STANDARD_STREAM ? files::readDescriptor(STDIN_FILENO, options)
+                                                     : files::readFile(name, options);
+    if (read.tooLarge) {
+        return "cannot read " + inQuotes(name) +
+               ": larger than 16 MiB, which no batch file is (a row for each response file)";
     }
-    char buffer[65536];
-    std::string failure;
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            failure = "cannot read " + inQuotes(name) + ": " + errorText(errno);
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    if (!read.ok()) {
+        return "cannot read " + inQuotes(name) + ": " + errorText(read.error);
     }
-    if (!standardInput) {
-        close(fd);
-    }
-    return failure;
-}
-
-// The names in the directory, from one reading of it: far cheaper than asking for every name
-// of a large batch. Nothing when the directory holds many more entries than the batch has
-// files, or cannot be read; then every name is asked for.
-std::optional<std::unordered_set<std::string>> listedNames(int directory, std::size_t files) {
-    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-    if (listing == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        return std::nullopt;
-    }
-    const std::size_t budget = 4 * files + 64;
-    std::unordered_set<std::string> names;
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-        if (names.size() == budget) {
-            break;
-        }
-        names.emplace(entry->d_name);
-    }
-    const bool whole = errno == 0 && names.size() < budget;
-    closedir(listing);
-    return whole ? std::optional(std::move(names)) : std::nullopt;
-}
-
-// What stands in the way of writing the batch's files into the directory: names that exist
-// (unless they may be replaced), and things that cannot be replaced by a file at all.
-void checkExisting(int directory, const std::string& directoryName,
-                   const std::vector<BatchEntry>& entries, bool force,
-                   std::vector<BatchProblem>& problems) {
-    const std::optional<std::unordered_set<std::string>> listed =
-        listedNames(directory, entries.size());
-    for (const BatchEntry& entry : entries) {
-        if (listed && !listed->contains(entry.file)) {
-            continue;
-        }
-        struct stat status {};
-        if (fstatat(directory, entry.file.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                problems.push_back({entry.line, "cannot look at " + inQuotes(entry.file) + " in " +
-                                                    inQuotes(directoryName) + ": " +
-                                                    errorText(errno)});
-            }
-            continue;
-        }
-        if (S_ISDIR(status.st_mode)) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " is a directory in " +
-                                                inQuotes(directoryName) +
-                                                "; give another file name"});
-        } else if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " in " +
-                                                inQuotes(directoryName) +
-                                                " is not a regular file; give another file name"});
-        } else if (!force) {
-            problems.push_back({entry.line, "file " + inQuotes(entry.file) + " exists in " +
-                                                inQuotes(directoryName) +
-                                                "; use --force to replace it"});
-        }
-    }
+    bytes = std::move(read.bytes);
+    return {};
 }
 
 }  // namespace
@@ -144,30 +71,55 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force,
                   const CodeSet& codeSet) {
     const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
+    const Interruption interruption;
+    const auto interrupted = [](const char* when) {
+        const int signal = Interruption::signal();
+        reportError(std::string("interrupted by ") + Interruption::nameOf(signal) + " " + when +
+                    "; nothing was written");
+        Interruption::endBy(signal);
+    };
     std::string csv;
     if (std::string failure = readAll(batch, csv); !failure.empty()) {
+        if (Interruption::signal() != 0) {
+            interrupted("while reading the batch file");
+        }
         reportError(failure);
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
     BatchPlan plan = planBatch(csv, codeSet);
+    csv = std::string();
 
-    const int directory = open(outputDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) {
-        reportError("cannot use the output directory " + inQuotes(outputDirectory) + ": " +
-                    errorText(errno));
-    } else {
-        checkExisting(directory, outputDirectory, plan.entries, force, plan.problems);
-        close(directory);
+    std::vector<std::string_view> names;
+    names.reserve(plan.entries.size());
+    for (const BatchEntry& entry : plan.entries) {
+        names.emplace_back(entry.file);
     }
-    std::stable_sort(plan.problems.begin(), plan.problems.end(),
-                     [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+    bool directoryRefused = false;
+    for (BatchNameProblem& problem : checkBatchNames(outputDirectory, names, force)) {
+        if (problem.file == names.size()) {
+            reportError(problem.message);
+            directoryRefused = true;
+        } else {
+            plan.problems.push_back({plan.entries[problem.file].line, std::move(problem.message)});
+        }
+    }
+    // Problems and warnings in the order of their lines, as a compiler gives them.
+    std::vector<std::pair<const BatchProblem*, bool>> said;
     for (const BatchProblem& problem : plan.problems) {
-        const std::string line =
-            batchName + ":" + std::to_string(problem.line) + ": " + problem.message + "\n";
+        said.emplace_back(&problem, false);
+    }
+    for (const BatchProblem& warning : plan.warnings) {
+        said.emplace_back(&warning, true);
+    }
+    std::stable_sort(said.begin(), said.end(),
+                     [](const auto& a, const auto& b) { return a.first->line < b.first->line; });
+    for (const auto& [problem, warning] : said) {
+        const std::string line = batchName + ":" + std::to_string(problem->line) + ": " +
+                                 (warning ? "warning: " : "") + problem->message + "\n";
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     }
-    if (!plan.ok() || directory < 0) {
+    if (!plan.ok() || directoryRefused) {
         if (!plan.ok()) {
             reportError(std::to_string(plan.problems.size()) +
                         (plan.problems.size() == 1 ? " problem" : " problems") + " in " +
@@ -175,34 +127,34 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         }
         return EXIT_REFUSED;
     }
+    if (Interruption::signal() != 0) {
+        interrupted("before the batch was written");
+    }
 
+    // Each file is composed when its turn comes: only one file's bytes are held at a time.
     const std::string word = orWord();
-    std::string bytes;
-    std::vector<std::size_t> ends;
-    ends.reserve(plan.entries.size());
-    for (const BatchEntry& entry : plan.entries) {
-        appendResponseFile(bytes, entry.choices, word, codeSet);
-        ends.push_back(bytes.size());
-    }
-    std::vector<OutputFile> files;
-    files.reserve(plan.entries.size());
-    for (std::size_t i = 0, begin = 0; i < plan.entries.size(); begin = ends[i++]) {
-        files.push_back(
-            {plan.entries[i].file, std::string_view(bytes).substr(begin, ends[i] - begin)});
-    }
-    std::string failure;
+    const auto compose = [&](std::size_t file, std::string& bytes) {
+        appendResponseFile(bytes, plan.entries[file].choices, word, codeSet);
+    };
+    BatchWrite outcome;
     {
         // Each file counts twice, once written and once under its name.
         std::atomic<std::size_t> steps{0};
-        ProgressBar bar(files.size(), start);
-        bar.run([&] { failure = writeBatch(outputDirectory, files, force, &steps); },
-                [&] { return steps.load(std::memory_order_relaxed) / 2; });
+        ProgressBar bar(names.size(), start);
+        bar.run(
+            [&] {
+                outcome = writeBatch(outputDirectory, names, compose, force, Interruption::signal,
+                                     &steps);
+            },
+            [&] { return steps.load(std::memory_order_relaxed) / 2; });
     }
-    if (!failure.empty()) {
-        reportError(failure);
-        return EXIT_REFUSED;
+    if (!outcome.failure.empty()) {
+        reportError(outcome.failure);
     }
-    return EXIT_DONE;
+    if (outcome.signal != 0) {
+        Interruption::endBy(outcome.signal);
+    }
+    return outcome.failure.empty() ? EXIT_DONE : EXIT_REFUSED;
 }
 
 void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
@@ -228,9 +180,10 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
         "backup (yes or no; empty for the dialog's default). A column left out takes the "
         "dialog's initial choice; an empty directory writes no FILE line. Every row is "
         "checked before anything is written, and every problem is reported as FILE:LINE: "
-        "message; nothing is written unless all rows are good.\n\n"
+        "message; nothing is written unless all rows are good. A failure, Ctrl-C, SIGTERM or "
+        "SIGHUP while the files are written undoes the batch.\n\n"
         "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch file "
-        "that cannot be read.");
+        "that cannot be read, 128 + the signal when a signal undid the batch.");
     GenerateRequest& request = options->request;
     const std::string single = "One file";
     const std::string many = "Many files";

@@ -2,7 +2,9 @@
 // Each command registers itself from its own file with one call.
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
 #include "tool/tool_output.h"
+#include "tool/usage_message.h"
 
 namespace {
 
@@ -27,15 +30,20 @@ class Formatter : public CLI::Formatter {
 };
 
 // "--directory=" asks for the empty directory, as "--directory ''" does; CLI11 would take it
-// for a missing value.
+// for a missing value. "-o=FILE" is "-o FILE", as "--output=FILE" is, rather than a file
+// whose name begins with "="; "-o=" and "--output=" are an empty name, which is refused.
 std::vector<std::string> arguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = argc - 1; i > 0; --i) {
-        if (std::string_view(argv[i]) == "--directory=") {
+        const std::string_view arg = argv[i];
+        if (arg == "--directory=") {
             args.emplace_back("");
             args.emplace_back("--directory");
+        } else if (arg.starts_with("-o=") || arg == "--output=") {
+            args.emplace_back(arg.substr(arg.find('=') + 1));
+            args.emplace_back("-o");
         } else {
-            args.emplace_back(argv[i]);
+            args.emplace_back(arg);
         }
     }
     return args;  // CLI11 takes them last first
@@ -47,6 +55,8 @@ int main(int argc, char** argv) {
     // Directories and texts are walked in the user's character set, as the dialog walks
     // them; nothing else of the locale is taken.
     const kx7::CodeSet codeSet = kx7::CodeSet::ofUserLocale();
+    // A write past the file size limit fails with EFBIG and is reported, wherever it goes.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     CLI::App app{"Makes response files for unattended installations and checks edited ones.",
                  "kx7resp-tool"};
@@ -70,7 +80,10 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) {
             return app.exit(e);  // --help or --version
         }
-        kx7::reportError(std::string(e.what()) + " (kx7resp-tool --help shows the usage)");
+        kx7::reportError(kx7::usageMessage(app, e) + " (kx7resp-tool --help shows the usage)");
+        return kx7::EXIT_USAGE;
+    } catch (const std::bad_alloc&) {
+        kx7::reportError("not enough memory");
         return kx7::EXIT_USAGE;
     } catch (const std::exception& e) {
         kx7::reportError(e.what());

@@ -1,15 +1,14 @@
 #include "tool/output_files.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "files/save_batch.h"
 #include "files/save_file.h"
 #include "text/ascii_text.h"
+#include "tool/interruption.h"
 
 namespace kx7 {
 namespace {
@@ -22,6 +21,8 @@ std::string failedStep(const FileResult& result, const std::string& name) {
     switch (result.step) {
         case FileStep::Inspect:
             return "cannot look at " + name;
+        case FileStep::FollowLink:
+            return "will not follow " + name;
         case FileStep::Kind:
             return "will not replace " + name;
         case FileStep::Create:
@@ -39,6 +40,8 @@ std::string failedStep(const FileResult& result, const std::string& name) {
             return "cannot put the new " + name + " in place";
         case FileStep::DirectorySync:
             return "cannot flush the directory of " + name + " to the disk";
+        case FileStep::Interrupted:
+            return "interrupted while writing " + name;
         case FileStep::Reserve:
         case FileStep::Write:
         case FileStep::Truncate:
@@ -48,11 +51,43 @@ std::string failedStep(const FileResult& result, const std::string& name) {
     return "cannot write " + name;
 }
 
-std::string failure(const FileResult& result, const std::string& name) {
+const std::string STICKY_LINK =
+    "it lies in a sticky directory that others may write into, and belongs neither to you "
+    "nor to that directory's owner";
+
+// The sentence for a failed save of `name`; `where` ("in 'DIR'") follows what failed.
+std::string failure(const FileResult& result, const std::string& name,
+                    const std::string& where = {}) {
+    const std::string place = where.empty() ? std::string() : " " + where;
     if (result.error == EEXIST) {
-        return name + " exists; use --force to replace it";
+        return name + " exists" + place + "; use --force to replace it";
     }
-    return failedStep(result, name) + ": " + files::errorText(result);
+    if (result.step == FileStep::Inspect && result.error == EISDIR) {
+        return name + " is a directory" + place + "; give a file name";
+    }
+    if (result.step == FileStep::FollowLink) {
+        return "will not follow the symbolic link " + name + place + ": " + STICKY_LINK;
+    }
+    return failedStep(result, name) + place + ": " + files::errorText(result);
+}
+
+// What the undoing of a failed or interrupted batch did, as the end of its sentence.
+std::string undone(const files::BatchResult& result, std::span<const std::string_view> names) {
+    if (result.takenBack == 0 && result.notTakenBack == 0) {
+        return "; the batch was undone: nothing was written";
+    }
+    const std::size_t placed = result.takenBack + result.notTakenBack;
+    const std::string already =
+        (placed == 1 ? "the file" : "the " + std::to_string(placed) + " files") +
+        " already in place";
+    if (result.notTakenBack == 0) {
+        return "; the batch was undone: " + already + (placed == 1 ? " was" : " were") +
+               " taken back, and every name is as it was before the batch";
+    }
+    return "; the batch was undone, but " + std::to_string(result.notTakenBack) + " of " + already +
+           " could not be taken back (the first is " + inQuotes(names[result.firstNotTakenBack]) +
+           "): what they held waits beside them under a hidden name beginning with .kx7resp-; "
+           "every other name is as it was before the batch";
 }
 
 }  // namespace
@@ -62,49 +97,81 @@ std::string errorText(int error) {
 }
 
 std::string writeStandardOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (errno == EAGAIN) {
-            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-            poll(&ready, 1, -1);
-        } else if (errno != EINTR) {
-            return "cannot write to standard output: " + errorText(errno);
-        }
-    }
-    return {};
+    const FileResult result = files::writeToDescriptor(STDOUT_FILENO, bytes, files::NO_STALL_LIMIT);
+    return result.ok() ? std::string()
+                       : "cannot write to standard output: " + files::errorText(result);
 }
 
 std::string writeFile(const std::string& path, std::string_view bytes, bool replace) {
     files::SaveOptions options;
     options.existing = replace ? files::Existing::Replace : files::Existing::Keep;
+    options.stallLimit = files::NO_STALL_LIMIT;
     const FileResult result = files::saveFile(path, bytes, options);
     return result.ok() ? std::string() : failure(result, inQuotes(path));
 }
 
-std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace, std::atomic<std::size_t>* steps) {
-    std::vector<files::BatchFile> batch;
-    batch.reserve(files.size());
-    for (const OutputFile& file : files) {
-        batch.push_back({file.name, file.bytes});
+std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
+                                              std::span<const std::string_view> names,
+                                              bool replace) {
+    std::vector<BatchNameProblem> problems;
+    const std::string in = " in " + inQuotes(directory);
+    for (const files::BatchProblem& problem : files::inspectBatch(
+             directory, names, replace ? files::Existing::Replace : files::Existing::Keep)) {
+        if (problem.file == files::NO_FILE) {
+            problems.push_back({names.size(), "cannot use the output directory " +
+                                                  inQuotes(directory) + ": " +
+                                                  files::errorText(problem.result)});
+            continue;
+        }
+        const std::string file = "file " + inQuotes(names[problem.file]);
+        const FileResult& result = problem.result;
+        std::string message;
+        if (problem.sameAs != files::NO_FILE) {
+            message = file + in + " leads to the same file as " + inQuotes(names[problem.sameAs]) +
+                      "; give each row its own file";
+        } else if (result.error == EEXIST) {
+            message = file + " exists" + in + "; use --force to replace it";
+        } else if (result.error == EISDIR) {
+            message = file + " is a directory" + in + "; give another file name";
+        } else if (result.step == FileStep::Kind) {
+            message = file + in + " is not a regular file; give another file name";
+        } else if (result.step == FileStep::FollowLink) {
+            message = "will not follow the symbolic link " + inQuotes(names[problem.file]) + in +
+                      ", or one it leads to: " + STICKY_LINK;
+        } else if (result.step == FileStep::Create) {
+            message = "cannot create " + file + in + ": " + files::errorText(result);
+        } else if (result.step == FileStep::Open) {
+            message = "cannot write " + file + in + ": " + files::errorText(result);
+        } else {
+            message = "cannot look at " + inQuotes(names[problem.file]) + in + ": " +
+                      files::errorText(result);
+        }
+        problems.push_back({problem.file, std::move(message)});
     }
-    const files::BatchResult result = files::saveBatch(
-        directory, batch, replace ? files::Existing::Replace : files::Existing::Keep, steps);
+    return problems;
+}
+
+BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
+                      const std::function<void(std::size_t, std::string&)>& compose, bool replace,
+                      const std::function<int()>& interrupted, std::atomic<std::size_t>* steps) {
+    files::BatchOptions options;
+    options.existing = replace ? files::Existing::Replace : files::Existing::Keep;
+    options.interrupted = interrupted;
+    options.steps = steps;
+    const files::BatchResult result = files::saveBatch(directory, names, compose, options);
     if (result.ok()) {
         return {};
     }
-    std::string message =
-        result.failed == files::BatchResult::NO_FILE
-            ? failure(result.result, "the output directory " + inQuotes(directory))
-            : failure(result.result, inQuotes(std::string(files[result.failed].name)) + " in " +
-                                         inQuotes(directory));
-    if (result.renamed == 0) {
-        return message + "; nothing was written";
+    if (result.result.step == FileStep::Interrupted) {
+        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
+                    undone(result, names),
+                result.signal};
     }
-    return message + "; " + std::to_string(result.renamed) + " of " + std::to_string(files.size()) +
-           " files had already replaced the old ones, whole; the others were not written";
+    const std::string message =
+        result.failed == files::NO_FILE
+            ? failure(result.result, "the output directory " + inQuotes(directory))
+            : failure(result.result, inQuotes(names[result.failed]), "in " + inQuotes(directory));
+    return {message + undone(result, names), 0};
 }
 
 }  // namespace kx7

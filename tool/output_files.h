@@ -5,27 +5,47 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx7 {
 
 std::string writeStandardOutput(std::string_view bytes);
 
-// A new name, or with replace an existing file, which is never left partly written.
+// A new name, or with replace an existing file, which is never left partly written. A name
+// of an open descriptor (/dev/stdout, /dev/fd/N) is written through it, as standard output
+// is, whether or not it may be replaced.
 std::string writeFile(const std::string& path, std::string_view bytes, bool replace);
 
-struct OutputFile {
-    std::string_view name;  // a plain name inside the directory
-    std::string_view bytes;
+// What stands in the way of the file `file` of a batch, as a sentence.
+struct BatchNameProblem {
+    std::size_t file = 0;
+    std::string message;
+};
+
+// Every problem with the batch's names in the directory, found before anything is written;
+// one without a file is about the directory itself (file is then names.size()).
+std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
+                                              std::span<const std::string_view> names,
+                                              bool replace);
+
+struct BatchWrite {
+    std::string failure;  // empty when every file was written
+    int signal = 0;       // the signal that interrupted the batch, which was undone
 };
 
 // Every file or none: nothing is under a file's name until every file is written and on the
-// disk (one sync for the batch). Without replace, a name that exists fails the batch.
-// steps, when given, counts the work done as the file layer's batch does: twice a file.
-std::string writeBatch(const std::string& directory, std::span<const OutputFile> files,
-                       bool replace, std::atomic<std::size_t>* steps = nullptr);
+// disk (one sync for the batch), and a failure or a signal undoes it all. Without replace, a
+// name that exists fails the batch. compose gives a file's bytes; steps, when given, counts
+// the work done as the file layer's batch does: twice a file; interrupted tells a signal
+// that asks the batch to stop.
+BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
+                      const std::function<void(std::size_t, std::string&)>& compose, bool replace,
+                      const std::function<int()>& interrupted,
+                      std::atomic<std::size_t>* steps = nullptr);
 
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);

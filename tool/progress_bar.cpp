@@ -1,5 +1,7 @@
 #include "tool/progress_bar.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -25,12 +27,12 @@ double secondsSince(ProgressBar::Clock::time_point start, ProgressBar::Clock::ti
 }  // namespace
 
 ProgressBar::ProgressBar(std::size_t total, Clock::time_point start)
-    : ProgressBar(total, start, DELAY, isatty(STDERR_FILENO) ? Draw(drawOnStandardError) : Draw()) {
-}
+    : ProgressBar(total, start, DELAY, isatty(STDERR_FILENO) ? Draw(drawOnStandardError) : Draw(),
+                  Clock::now) {}
 
 ProgressBar::ProgressBar(std::size_t total, Clock::time_point start,
-                         std::chrono::milliseconds delay, Draw draw)
-    : total_(total), start_(start), delay_(delay), draw_(std::move(draw)) {}
+                         std::chrono::milliseconds delay, Draw draw, Now now)
+    : total_(total), start_(start), delay_(delay), draw_(std::move(draw)), now_(std::move(now)) {}
 
 ProgressBar::~ProgressBar() {
     if (shown_) {
@@ -70,6 +72,17 @@ void ProgressBar::draw(const std::string& line, Clock::time_point now) {
     shown_ = true;
 }
 
+void ProgressBar::redraw(const std::function<std::size_t()>& done) {
+    const Clock::time_point now = now_();
+    const double seconds = secondsSince(start_, now);
+    draw(done ? doneLine(done(), total_, seconds) : waitingLine(total_, seconds), now);
+}
+
+void ProgressBar::finish() {
+    const Clock::time_point now = now_();
+    draw(doneLine(total_, total_, secondsSince(start_, now)), now);
+}
+
 void ProgressBar::run(const std::function<void()>& work, const std::function<std::size_t()>& done) {
     if (!draw_) {
         work();
@@ -78,12 +91,15 @@ void ProgressBar::run(const std::function<void()>& work, const std::function<std
     std::mutex mutex;
     std::condition_variable finishedSignal;
     bool finished = false;
-    std::thread redraw([&] {
+    std::thread redrawing([&] {
+        // Signals are for the thread that does the work, which may be waiting in a call that
+        // one should interrupt.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
         std::unique_lock lock(mutex);
         while (!finishedSignal.wait_for(lock, REDRAW, [&] { return finished; })) {
-            const Clock::time_point now = Clock::now();
-            const double seconds = secondsSince(start_, now);
-            draw(done ? doneLine(done(), total_, seconds) : waitingLine(total_, seconds), now);
+            redraw(done);
         }
     });
     work();
@@ -92,9 +108,8 @@ void ProgressBar::run(const std::function<void()>& work, const std::function<std
         finished = true;
     }
     finishedSignal.notify_one();
-    redraw.join();
-    const Clock::time_point now = Clock::now();
-    draw(doneLine(total_, total_, secondsSince(start_, now)), now);
+    redrawing.join();
+    finish();
 }
 
 }  // namespace kx7

@@ -1,7 +1,8 @@
 #pragma once
 
 // A progress bar on standard error for long batches: drawn only when standard error is a
-// terminal, and only once the batch has taken longer than a delay (about a second).
+// terminal, and only once the batch has taken longer than a delay (about a second). The time
+// comes from a clock that tests give.
 
 #include <chrono>
 #include <cstddef>
@@ -15,23 +16,30 @@ class ProgressBar {
   public:
     using Clock = std::chrono::steady_clock;
     using Draw = std::function<void(const std::string&)>;
+    using Now = std::function<Clock::time_point()>;
     static constexpr std::chrono::milliseconds DELAY{1000};
     static constexpr std::chrono::milliseconds REDRAW{100};
 
     // Draws on standard error when it is a terminal, otherwise never; the batch started at
     // start.
     ProgressBar(std::size_t total, Clock::time_point start);
-    // Draws through draw, whatever standard error is; for tests.
+    // Draws through draw, whatever standard error is, and reads the time from now; for tests.
     ProgressBar(std::size_t total, Clock::time_point start, std::chrono::milliseconds delay,
-                Draw draw);
+                Draw draw, Now now);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // Runs work while a second thread redraws the bar with the files done so far, as done
-    // tells them (or, without it, with the time taken so far); then draws the bar full, with
-    // the rate.
+    // Runs work while a second thread redraws the bar every REDRAW with the files done so far,
+    // as done tells them (or, without it, with the time taken so far); then draws the bar
+    // full, with the rate.
     void run(const std::function<void()>& work, const std::function<std::size_t()>& done = {});
+
+    // Draws the bar as it stands at the clock's time, once the delay has passed: with the
+    // files done, or moving with the time when nothing counts them.
+    void redraw(const std::function<std::size_t()>& done);
+    // Draws the bar full, with the rate.
+    void finish();
 
     // "[#####                         ] 500 of 3000 files, 250 files/s", 30 characters wide.
     static std::string doneLine(std::size_t done, std::size_t total, double seconds);
@@ -45,6 +53,7 @@ class ProgressBar {
     Clock::time_point start_;
     std::chrono::milliseconds delay_;
     Draw draw_;
+    Now now_;
     std::mutex drawing_;
     bool shown_ = false;
 };

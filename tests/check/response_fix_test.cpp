@@ -88,7 +88,7 @@ TEST(ResponseFix, EachFixPointsWhereTheCheckersFindingDoes) {
         }
         SCOPED_TRACE(fix.title);
         EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
-            return f.line == fix.line && f.column == fix.column;
+            return f.line == fix.line && f.column == fix.column && fix.rule == f.rule;
         }));
     }
     std::vector<FixKind> kinds;
@@ -114,13 +114,16 @@ TEST(ResponseFix, FormattingAlignsCommentLinesAndKeepsNamesAsWritten) {
 
 // Whether a finding is one that a mend takes away.
 bool mendable(const Finding& finding) {
-    const std::string& m = finding.message;
-    return m.find("in letter case") != std::string::npos ||
-           m.find("is the alias of") != std::string::npos ||
-           m.find("byte-order mark") != std::string::npos ||
-           m.find("end in LF only") != std::string::npos ||
-           m.find("in CR only") != std::string::npos ||
-           m.find("has no line end") != std::string::npos;
+    switch (finding.rule) {
+        case Rule::ByteOrderMark:
+        case Rule::LineEnd:
+        case Rule::LastLineUnended:
+        case Rule::LetterCase:
+        case Rule::AliasName:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Files the dialog writes, changed as hand edits change them; once mended, nothing is left to

@@ -14,10 +14,11 @@
 namespace kx7::files {
 
 std::ostream& operator<<(std::ostream& out, const FileResult& result) {
-    static constexpr std::array STEPS = {
-        "Done",     "Inspect", "Kind",        "Create", "Open",  "Reserve", "Write",
-        "Truncate", "Owner",   "Permissions", "Sync",   "Close", "Rename",  "DirectorySync"};
-    static_assert(STEPS.size() == static_cast<std::size_t>(FileStep::DirectorySync) + 1);
+    static constexpr std::array STEPS = {"Done",     "Inspect", "FollowLink",    "Kind",
+                                         "Create",   "Open",    "Reserve",       "Write",
+                                         "Truncate", "Owner",   "Permissions",   "Sync",
+                                         "Close",    "Rename",  "DirectorySync", "Interrupted"};
+    static_assert(STEPS.size() == static_cast<std::size_t>(FileStep::Interrupted) + 1);
     out << STEPS[static_cast<std::size_t>(result.step)];
     if (result.error != 0) {
         out << " (" << errorText(result) << ")";
@@ -33,6 +34,24 @@ struct stat statusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
     return status;
+}
+
+std::map<std::string, std::string> snapshotOf(const std::string& dir) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().string();
+        const struct stat status = statusOf(name);
+        std::string what = std::to_string(status.st_ino) + " " + std::to_string(status.st_mode);
+        if (S_ISLNK(status.st_mode)) {
+            what += " -> " + fs::read_symlink(entry.path()).string();
+        } else if (S_ISREG(status.st_mode)) {
+            const std::string content = contentOf(name);
+            what += " " + std::to_string(content.size()) + " bytes, hash " +
+                    std::to_string(std::hash<std::string>()(content));
+        }
+        found[name.substr(dir.size())] = what;
+    }
+    return found;
 }
 
 std::string textOf(char mark, int lines) {

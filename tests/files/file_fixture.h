@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ using kx7::test::modeOf;
 using kx7::test::writeFile;
 
 struct stat statusOf(const std::string& path);  // the name itself, links not followed
+// Everything under a directory that a save could change: per name, its kind, inode, mode and
+// bytes (their hash) or link target.
+std::map<std::string, std::string> snapshotOf(const std::string& dir);
 // A response-file-like text of `lines` CR LF lines, each starting with `mark`.
 std::string textOf(char mark, int lines);
 

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,22 +26,28 @@ namespace kx7::files::test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::size_t NO_FILE = BatchResult::NO_FILE;
+
+struct File {
+    std::string_view name;
+    std::string_view bytes;
+};
 
 void expectResult(const BatchResult& result, FileResult expected, std::size_t failed,
-                  std::size_t renamed) {
+                  std::size_t takenBack = 0) {
     EXPECT_EQ(result.result, expected);
     EXPECT_EQ(result.failed, failed);
-    EXPECT_EQ(result.renamed, renamed);
+    EXPECT_EQ(result.takenBack, takenBack);
+    EXPECT_EQ(result.notTakenBack, 0u);
 }
 
-// The names in a directory with their bytes.
+// The names in a directory with their bytes ("-> target" for a link).
 std::vector<std::pair<std::string, std::string>> contentsOf(const std::string& dir) {
     std::vector<std::pair<std::string, std::string>> found;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        found.emplace_back(
-            name, entry.is_regular_file() && !entry.is_symlink() ? contentOf(entry.path()) : "");
+        found.emplace_back(name, entry.is_symlink()
+                                     ? "-> " + fs::read_symlink(entry.path()).string()
+                                     : (entry.is_regular_file() ? contentOf(entry.path()) : ""));
     }
     std::ranges::sort(found);
     return found;
@@ -46,6 +55,25 @@ std::vector<std::pair<std::string, std::string>> contentsOf(const std::string& d
 
 class Batch : public FileFixture {
   protected:
+    // Saves `files`, composing each file's bytes when the batch asks for them.
+    BatchResult save(const std::string& dir, std::span<const File> files, Existing existing,
+                     std::function<int()> interrupted = {}) {
+        std::vector<std::string_view> names;
+        for (const File& file : files) {
+            names.push_back(file.name);
+        }
+        BatchOptions options;
+        options.existing = existing;
+        options.interrupted = std::move(interrupted);
+        return saveBatch(
+            dir, names,
+            [&](std::size_t i, std::string& bytes) {
+                EXPECT_TRUE(bytes.empty());
+                bytes = files[i].bytes;
+            },
+            options);
+    }
+
     // Three files of about 3 KB each, as a batch of response files would be.
     const std::string first_ = textOf('1', 70);
     const std::string second_ = textOf('2', 75);
@@ -54,9 +82,9 @@ class Batch : public FileFixture {
 
 TEST_F(Batch, WritesEveryFileByteForByte) {
     writeFile(path("unrelated.txt"), old_, 0600);
-    const BatchFile files[] = {{"b.rsp", second_}, {"a.rsp", first_}, {"c.rsp", third_}};
+    const File files[] = {{"b.rsp", second_}, {"a.rsp", first_}, {"c.rsp", third_}};
 
-    expectResult(saveBatch(dir_, files, Existing::Keep), {}, NO_FILE, 3);
+    expectResult(save(dir_, files, Existing::Keep), {}, NO_FILE);
 
     EXPECT_EQ(
         contentsOf(dir_),
@@ -67,51 +95,56 @@ TEST_F(Batch, WritesEveryFileByteForByte) {
 
 TEST_F(Batch, ReplacesExistingFilesOnlyWhenAllowed) {
     writeFile(path("b.rsp"), old_, 0444);
-    const BatchFile files[] = {{"a.rsp", first_}, {"b.rsp", second_}};
+    const File files[] = {{"a.rsp", first_}, {"b.rsp", second_}};
     const auto before = contentsOf(dir_);
 
-    expectResult(saveBatch(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1, 0);
+    expectResult(save(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1);
     EXPECT_EQ(contentsOf(dir_), before);
     EXPECT_EQ(modeOf(path("b.rsp")), 0444);
 
-    expectResult(saveBatch(dir_, files, Existing::Replace), {}, NO_FILE, 2);
+    expectResult(save(dir_, files, Existing::Replace), {}, NO_FILE);
     EXPECT_EQ(contentsOf(dir_), (std::vector<std::pair<std::string, std::string>>{
                                     {"a.rsp", first_}, {"b.rsp", second_}}));
     EXPECT_EQ(modeOf(path("b.rsp")), 0644) << "the old mode with the owner's read and write";
 }
 
-// A directory with many more entries than the batch has files is not read whole; its names
-// are found all the same.
 TEST_F(Batch, FindsAnExistingNameAmongManyOtherFiles) {
     for (int i = 0; i < 300; ++i) {
         writeFile(path("other" + std::to_string(i)), "", 0644);
     }
     writeFile(path("taken.rsp"), old_, 0644);
-    const BatchFile files[] = {{"a.rsp", first_}, {"taken.rsp", second_}};
+    const File files[] = {{"a.rsp", first_}, {"taken.rsp", second_}};
 
-    expectResult(saveBatch(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1, 0);
+    expectResult(save(dir_, files, Existing::Keep), {FileStep::Inspect, EEXIST}, 1);
     EXPECT_EQ(contentOf(path("taken.rsp")), old_);
     EXPECT_EQ(names().size(), 301u);
 }
 
-// A link under a name is replaced as a name, never followed out of the directory; a file
-// with other hard links gets a new file under this name only.
-TEST_F(Batch, LinksAreReplacedAsNames) {
-    const std::string outside = path("outside.rsp");
-    writeFile(outside, old_, 0644);
+// Links as the single save takes them: a symbolic link is followed and its target replaced,
+// wherever it lies; a file with other hard links is written in place, so that every name
+// sees the new bytes.
+TEST_F(Batch, LinksAreTakenAsTheSingleSaveTakesThem) {
     fs::create_directory(path("out"));
-    fs::create_symlink("../outside.rsp", path("out/link.rsp"));
+    fs::create_directory(path("elsewhere"));
+    writeFile(path("elsewhere/target.rsp"), old_, 0640);
+    fs::create_symlink("../elsewhere/target.rsp", path("out/link.rsp"));
+    fs::create_symlink("../elsewhere/new.rsp", path("out/dangling.rsp"));
     writeFile(path("out/linked.rsp"), old_, 0644);
-    fs::create_hard_link(path("out/linked.rsp"), path("second-name.rsp"));
-    const BatchFile files[] = {{"link.rsp", first_}, {"linked.rsp", second_}};
+    fs::create_hard_link(path("out/linked.rsp"), path("elsewhere/second-name.rsp"));
+    const ino_t inode = statusOf(path("out/linked.rsp")).st_ino;
+    const File files[] = {{"link.rsp", first_}, {"linked.rsp", second_}, {"dangling.rsp", third_}};
 
-    expectResult(saveBatch(path("out"), files, Existing::Replace), {}, NO_FILE, 2);
+    expectResult(save(path("out"), files, Existing::Replace), {}, NO_FILE);
 
-    EXPECT_TRUE(S_ISREG(statusOf(path("out/link.rsp")).st_mode));
-    EXPECT_EQ(contentOf(path("out/link.rsp")), first_);
-    EXPECT_EQ(contentOf(outside), old_);
-    EXPECT_EQ(contentOf(path("out/linked.rsp")), second_);
-    EXPECT_EQ(contentOf(path("second-name.rsp")), old_);
+    EXPECT_EQ(contentsOf(path("out")), (std::vector<std::pair<std::string, std::string>>{
+                                           {"dangling.rsp", "-> ../elsewhere/new.rsp"},
+                                           {"link.rsp", "-> ../elsewhere/target.rsp"},
+                                           {"linked.rsp", second_}}));
+    EXPECT_EQ(contentsOf(path("elsewhere")),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"new.rsp", third_}, {"second-name.rsp", second_}, {"target.rsp", first_}}));
+    EXPECT_EQ(modeOf(path("elsewhere/target.rsp")), 0640);
+    EXPECT_EQ(statusOf(path("out/linked.rsp")).st_ino, inode) << "written in place";
 }
 
 // Refused before a byte is written: the batch's names, and what is already under them.
@@ -119,58 +152,173 @@ TEST_F(Batch, IsRefusedBeforeAnythingIsWritten) {
     fs::create_directory(path("taken-by-directory"));
     ASSERT_EQ(mkfifo(path("taken-by-fifo").c_str(), 0644), 0);
     writeFile(path("taken.rsp"), old_, 0644);
+    fs::create_symlink("taken.rsp", path("link-to-taken.rsp"));
+    fs::create_symlink("taken-by-directory", path("link-to-directory"));
+    fs::create_symlink("/dev/stdout", path("link-to-output"));
+    // A link in a sticky directory that others may write, of neither this user nor the
+    // directory's owner; only root can give a link away.
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(chmod(path("shared").c_str(), 01777), 0);
+    fs::create_symlink("../taken.rsp", path("shared/planted.rsp"));
+    fs::create_symlink("shared/planted.rsp", path("via-shared.rsp"));
+    const bool foreignLink =
+        isRoot() && lchown(path("shared/planted.rsp").c_str(), 65534, 65534) == 0;
     struct Row {
         std::string_view name;  // the second of two files, after "a.rsp"
         Existing existing;
         FileResult result;
+        std::size_t sameAs = NO_FILE;
     };
     using namespace std::string_view_literals;
     const std::string tooLong(300, 'n');
     // clang-format off
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"",                   Existing::Replace, {FileStep::Inspect, EINVAL}},
         {".",                  Existing::Replace, {FileStep::Inspect, EINVAL}},
         {"..",                 Existing::Replace, {FileStep::Inspect, EINVAL}},
         {"sub/b.rsp",          Existing::Replace, {FileStep::Inspect, EINVAL}},
         {"/tmp/b.rsp",         Existing::Replace, {FileStep::Inspect, EINVAL}},
         {"b\0.rsp"sv,          Existing::Replace, {FileStep::Inspect, EINVAL}},
-        {"a.rsp",              Existing::Replace, {FileStep::Inspect, EINVAL}},
+        {"a.rsp",              Existing::Replace, {FileStep::Inspect, EINVAL}, 0},
         {tooLong,              Existing::Replace, {FileStep::Inspect, ENAMETOOLONG}},
         {"taken-by-directory", Existing::Replace, {FileStep::Inspect, EISDIR}},
+        {"link-to-directory",  Existing::Replace, {FileStep::Inspect, EISDIR}},
         {"taken-by-fifo",      Existing::Replace, {FileStep::Kind, 0}},
+        {"link-to-output",     Existing::Replace, {FileStep::Kind, 0}},
         {"taken.rsp",          Existing::Keep,    {FileStep::Inspect, EEXIST}},
+        {"link-to-taken.rsp",  Existing::Keep,    {FileStep::Inspect, EEXIST}},
     };
     // clang-format on
-    const auto before = contentsOf(dir_);
+    if (foreignLink) {
+        rows.push_back({"via-shared.rsp", Existing::Replace, {FileStep::FollowLink, EACCES}});
+    }
+    const auto before = snapshotOf(dir_);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name));
-        const BatchFile files[] = {{"a.rsp", first_}, {row.name, second_}};
-        expectResult(saveBatch(dir_, files, row.existing), row.result, 1, 0);
-        EXPECT_EQ(contentsOf(dir_), before);
+        const std::string_view names[] = {"a.rsp", row.name};
+        const std::vector<BatchProblem> problems = inspectBatch(dir_, names, row.existing);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].file, 1u);
+        EXPECT_EQ(problems[0].result, row.result);
+        EXPECT_EQ(problems[0].sameAs, row.sameAs);
+        const File files[] = {{"a.rsp", first_}, {row.name, second_}};
+        expectResult(save(dir_, files, row.existing), row.result, 1);
+        EXPECT_EQ(snapshotOf(dir_), before);
     }
-    const BatchFile files[] = {{"a.rsp", first_}};
-    expectResult(saveBatch(path("missing"), files, Existing::Replace), {FileStep::Open, ENOENT},
-                 NO_FILE, 0);
+    // Two names that lead to one file: a link and the file, and a link to a new name and
+    // that name.
+    const std::string_view same[] = {"taken.rsp", "link-to-taken.rsp", "new.rsp", "link-to-new"};
+    fs::create_symlink("new.rsp", path("link-to-new"));
+    const std::vector<BatchProblem> problems = inspectBatch(dir_, same, Existing::Replace);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].file, 1u);
+    EXPECT_EQ(problems[0].sameAs, 0u);
+    EXPECT_EQ(problems[1].file, 3u);
+    EXPECT_EQ(problems[1].sameAs, 2u);
+
+    const std::vector<BatchProblem> missing = inspectBatch(path("missing"), same, Existing::Keep);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].file, NO_FILE);
+    EXPECT_EQ(missing[0].result, (FileResult{FileStep::Open, ENOENT}));
 }
 
-// The second file meets the file size limit: the first, already written under its temporary
+// A batch stopped at each question it asks whether to stop, in turn: while its files are
+// written, once they are on the disk, and while they take their names one by one. Each
+// time the directory is exactly as before: the files it replaced and the one it wrote in
+// place are their old selves, bytes, mode and inode, no new name stays and no hidden name.
+// Asked once more than that, it has finished and stops no more.
+TEST_F(Batch, AnInterruptedBatchIsUndoneAtEveryStep) {
+    writeFile(path("replaced.rsp"), old_, 0640);
+    writeFile(path("read-only.rsp"), old_, 0444);
+    writeFile(path("linked.rsp"), old_, 0600);
+    fs::create_hard_link(path("linked.rsp"), path("second-name"));
+    const File files[] = {{"new.rsp", first_},
+                          {"replaced.rsp", second_},
+                          {"linked.rsp", third_},
+                          {"read-only.rsp", first_},
+                          {"other.rsp", second_}};
+    const auto before = snapshotOf(dir_);
+    int questions = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE("stopped at question " + std::to_string(stopAt));
+        questions = 0;
+        const BatchResult result = save(dir_, files, Existing::Replace,
+                                        [&] { return ++questions == stopAt ? SIGTERM : 0; });
+        if (result.ok()) {
+            break;
+        }
+        EXPECT_EQ(result.result, (FileResult{FileStep::Interrupted, EINTR}));
+        EXPECT_EQ(result.signal, SIGTERM);
+        EXPECT_EQ(result.notTakenBack, 0u);
+        EXPECT_EQ(snapshotOf(dir_), before);
+        ASSERT_LT(stopAt, 20);
+    }
+    EXPECT_EQ(questions, 2 * 5 + 2) << "once before the batch, twice a file, once at the end";
+    EXPECT_EQ(contentOf(path("second-name")), third_);
+    EXPECT_EQ(hiddenNames(), std::vector<std::string>{});
+}
+
+// A batch killed outright leaves its hidden names, whatever its step; the next batch into the
+// directory removes them, but never those of a batch that still runs (holds its lock).
+TEST_F(Batch, TheNextBatchRemovesWhatAKilledOneLeft) {
+    writeFile(path("replaced.rsp"), old_, 0640);
+    const File files[] = {{"new.rsp", first_}, {"replaced.rsp", second_}, {"third.rsp", third_}};
+    // Another batch at work: its lock held by this process.
+    writeFile(path(".kx7resp-0123456789abcdef"), "", 0600);
+    writeFile(path(".kx7resp-0123456789abcdef.0"), first_, 0600);
+    const int running = open(path(".kx7resp-0123456789abcdef").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(flock(running, LOCK_EX), 0);
+    // Names like a batch's that are not.
+    writeFile(path(".kx7resp-notabatch.0"), "", 0600);
+    writeFile(path(".kx7resp-0123456789abcdef.x"), "", 0600);
+
+    // While the files are written, once they are on the disk, after the first rename.
+    for (const int killAt : {3, 5, 7}) {
+        SCOPED_TRACE("killed at question " + std::to_string(killAt));
+        const pid_t child = fork();
+        if (child == 0) {
+            int questions = 0;
+            save(dir_, files, Existing::Replace, [&] {
+                if (++questions == killAt) {
+                    raise(SIGKILL);
+                }
+                return 0;
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_GT(hiddenNames().size(), 4u) << "the killed batch's hidden names";
+
+        expectResult(save(dir_, files, Existing::Replace), {}, NO_FILE);
+        EXPECT_EQ(hiddenNames(), (std::vector<std::string>{
+                                     ".kx7resp-0123456789abcdef", ".kx7resp-0123456789abcdef.0",
+                                     ".kx7resp-0123456789abcdef.x", ".kx7resp-notabatch.0"}));
+        EXPECT_EQ(contentOf(path("replaced.rsp")), second_);
+    }
+    close(running);
+}
+
+// The second file meets the file size limit: the first, already written under its hidden
 // name, goes again, and the file that the batch would have replaced keeps its bytes.
 TEST_F(Batch, FailurePartWayLeavesNoFileBehind) {
     writeFile(path("c.rsp"), old_, 0640);
     const std::string big = textOf('b', 200);
-    const BatchFile files[] = {{"a.rsp", first_}, {"b.rsp", big}, {"c.rsp", third_}};
-    const auto before = contentsOf(dir_);
+    const File files[] = {{"a.rsp", first_}, {"b.rsp", big}, {"c.rsp", third_}};
+    const auto before = snapshotOf(dir_);
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{big.size() - 1, limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
 
-    const BatchResult result = saveBatch(dir_, files, Existing::Replace);
+    const BatchResult result = save(dir_, files, Existing::Replace);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
-    expectResult(result, {FileStep::Write, EFBIG}, 1, 0);
-    EXPECT_EQ(contentsOf(dir_), before);
-    expectResult(saveBatch(dir_, files, Existing::Replace), {}, NO_FILE, 3);
+    expectResult(result, {FileStep::Write, EFBIG}, 1);
+    EXPECT_EQ(snapshotOf(dir_), before);
+    expectResult(save(dir_, files, Existing::Replace), {}, NO_FILE);
 }
 
 std::optional<std::string> fromEnvironment(const char* variable) {
@@ -191,36 +339,31 @@ TEST_F(BatchOnFullFileSystem, LeavesNoFileBehind) {
     for (const auto& entry : fs::directory_iterator(*full)) {
         fs::remove_all(entry.path());
     }
-    const BatchFile files[] = {{"a.rsp", first_}, {"b.rsp", second_}, {"c.rsp", third_}};
+    const File files[] = {{"a.rsp", first_}, {"b.rsp", second_}, {"c.rsp", third_}};
 
-    const BatchResult result = saveBatch(*full, files, Existing::Keep);
+    const BatchResult result = save(*full, files, Existing::Keep);
 
-    expectResult(result, {FileStep::Write, ENOSPC}, 1, 0);
+    expectResult(result, {FileStep::Write, ENOSPC}, 1);
     EXPECT_TRUE(fs::is_empty(*full));
-    expectResult(saveBatch(dir_, files, Existing::Keep), {}, NO_FILE, 3);
+    expectResult(save(dir_, files, Existing::Keep), {}, NO_FILE);
 }
 
 class BatchWithImmutableTarget : public Batch {};
 
-// The rename over an immutable file fails after the first file took its name: that one stays,
-// whole, as the result says, and nothing else changes.
-TEST_F(BatchWithImmutableTarget, StopsAtTheRefusedRename) {
+// The exchange with an immutable file is refused after the first file took its name: that one
+// is taken back, and nothing changes.
+TEST_F(BatchWithImmutableTarget, IsUndoneAtTheRefusedRename) {
     const std::optional<std::string> immutable = fromEnvironment("KX7_IMMUTABLE_DIR");
     if (!immutable) {
         GTEST_SKIP() << "needs immutable files in KX7_IMMUTABLE_DIR";
     }
-    const BatchFile files[] = {
-        {"first.rsp", first_}, {"writable.rsp", second_}, {"last.rsp", third_}};
+    const File files[] = {{"first.rsp", first_}, {"writable.rsp", second_}, {"last.rsp", third_}};
     const auto before = contentsOf(*immutable);
 
-    const BatchResult result = saveBatch(*immutable, files, Existing::Replace);
+    const BatchResult result = save(*immutable, files, Existing::Replace);
 
     expectResult(result, {FileStep::Rename, EPERM}, 1, 1);
-    auto expected = before;
-    expected.emplace_back("first.rsp", first_);
-    std::ranges::sort(expected);
-    EXPECT_EQ(contentsOf(*immutable), expected);
-    fs::remove(*immutable + "/first.rsp");
+    EXPECT_EQ(contentsOf(*immutable), before);
 }
 
 }  // namespace

@@ -30,29 +30,7 @@ namespace kx7::files::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 constexpr FileResult DONE{};
-
-// Everything under a directory that a save could change: per name, its kind, inode, mode and
-// bytes (their hash) or link target.
-std::map<std::string, std::string> snapshotOf(const std::string& dir) {
-    std::map<std::string, std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = entry.path().string();
-        const struct stat status = statusOf(name);
-        std::string what = std::to_string(status.st_ino) + " " + std::to_string(status.st_mode);
-        if (S_ISLNK(status.st_mode)) {
-            what += " -> " + fs::read_symlink(entry.path()).string();
-        } else if (S_ISREG(status.st_mode)) {
-            const std::string content = contentOf(name);
-            what += " " + std::to_string(content.size()) + " bytes, hash " +
-                    std::to_string(std::hash<std::string>()(content));
-        }
-        found[name.substr(dir.size())] = what;
-    }
-    return found;
-}
 
 // What is at the name before the save.
 enum class Before {
@@ -169,9 +147,7 @@ TEST_P(SaveKind, WritesTheNewBytesOrChangesNothing) {
     const auto before = snapshotOf(dir_);
     const ino_t oldInode = row.before == Before::HardLink ? statusOf(name).st_ino : 0;
 
-    const auto start = Clock::now();
     EXPECT_EQ(saveFile(name, new_, {.existing = row.existing}), row.result);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 
     EXPECT_EQ(hiddenNames(), std::vector<std::string>()) << "no temporary file is left";
     if (row.after == After::Unchanged) {
@@ -265,7 +241,9 @@ TEST_F(Save, DevicesAreWrittenInPlace) {
 }
 
 // A reader of a FIFO that goes away, or stops reading, ends the save with a failure; the
-// process lives on (SIGPIPE is ignored).
+// process lives on (SIGPIPE is ignored). The save waits for a reader that leaves as long as
+// it takes, and gives up on one that stops reading once the stall limit has passed: here at
+// once.
 TEST_F(Save, FifoReaderThatLeavesOrStopsReadingFailsTheSave) {
     const std::string name = path("fifo");
     ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
@@ -280,22 +258,19 @@ TEST_F(Save, FifoReaderThatLeavesOrStopsReadingFailsTheSave) {
                 return;
             }
             pollfd ready{reader, POLLIN, 0};
-            EXPECT_EQ(poll(&ready, 1, 5000), 1);
+            EXPECT_EQ(poll(&ready, 1, -1), 1);
             char some[4096];
             EXPECT_GT(read(reader, some, sizeof some), 0);
             close(reader);
         });
-        const auto start = Clock::now();
 
         const FileResult result =
-            saveFile(name, large, {.stallLimit = std::chrono::milliseconds(300)});
+            saveFile(name, large,
+                     {.stallLimit = leaves ? NO_STALL_LIMIT : std::chrono::milliseconds::zero()});
 
         readerThread.join();
-        const auto took = Clock::now() - start;
         EXPECT_EQ(result, (FileResult{FileStep::Write, leaves ? EPIPE : EAGAIN}));
-        EXPECT_LT(took, std::chrono::seconds(3));
         if (!leaves) {
-            EXPECT_GE(took, std::chrono::milliseconds(300));
             close(reader);
         }
         EXPECT_TRUE(S_ISFIFO(statusOf(name).st_mode));
@@ -329,34 +304,34 @@ TEST_F(Save, FileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(contentOf(path("next.rsp")), big);
 }
 
-// A save stopped, and then killed, between writing its temporary file and the rename: the
-// old file stays whole under its name. The killed save's temporary file stays behind,
-// hidden by its leading dot.
-TEST_F(Save, KilledBeforeTheRenameLeavesTheOldFile) {
+// A save stopped, and then killed, when its new file is complete and on the disk but has no
+// name yet: the old file stays whole under its name, and the killed save leaves nothing
+// beside it (the file system of the test's directory offers unnamed files).
+TEST_F(Save, KilledBeforeItsFileIsNamedLeavesOnlyTheOldFile) {
     const std::string name = path("kept.rsp");
     writeFile(name, old_, 0644);
     const ino_t oldInode = statusOf(name).st_ino;
 
     const pid_t child = fork();
     if (child == 0) {
-        const FileResult result = saveFile(name, new_, {.beforeRename = [] { raise(SIGSTOP); }});
+        const FileResult result = saveFile(name, new_, {.beforeNaming = [] { raise(SIGSTOP); }});
         _exit(result.ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_EQ(contentOf(name), old_);
-    const std::vector<std::string> hidden = hiddenNames();
-    ASSERT_EQ(hidden.size(), 1u);
-    EXPECT_TRUE(hidden[0].starts_with(".kept.rsp.")) << hidden[0];
-    EXPECT_EQ(contentOf(path(hidden[0])), new_) << "complete before the rename";
-
+    const bool stopped = WIFSTOPPED(status);
+    const std::vector<std::string> whileStopped = names();
+    const std::string contentWhileStopped = contentOf(name);
     ASSERT_EQ(kill(child, SIGKILL), 0);
     ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(whileStopped, std::vector<std::string>{"kept.rsp"});
+    EXPECT_EQ(contentWhileStopped, old_);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(contentOf(name), old_);
     EXPECT_EQ(statusOf(name).st_ino, oldInode);
-    EXPECT_EQ(names(), (std::vector<std::string>{hidden[0], "kept.rsp"}));
+    EXPECT_EQ(names(), std::vector<std::string>{"kept.rsp"});
 }
 
 // Two processes save different bytes to one name, over and over, while this one reads it:

@@ -22,7 +22,7 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
         "File, Product ,components,directory,update_config,backup\r\n"
         "hub.rsp,hubprod, lenscomp ; toolboxcomp;,D:\\HUB  ,NO,Yes\r\n"
         ",,,,,\r\n"  // nothing asked: passed over
-        "\"multi\r\nline.rsp\",++ConsoleProd++,,,,\r\n"
+        "\" console.rsp\t\",++ConsoleProd++,,,,\r\n"
         "reach.rsp,REACHPROD,,\" C:\\PENTAK\",yes,no\r\n",
         CodeSet());
     ASSERT_TRUE(plan.ok()) << plan.problems.front().message;
@@ -35,10 +35,11 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
         (ResponseChoices{
             0, "++HubProd++", "D:\\HUB  ", {"++ToolboxComp++", "++LensComp++"}, false, true}));
     EXPECT_EQ(plan.entries[1].line, 4u);
-    EXPECT_EQ(plan.entries[1].file, "multi\r\nline.rsp");
+    EXPECT_EQ(plan.entries[1].file, "console.rsp") << "without the blanks around it";
     EXPECT_EQ(plan.entries[1].choices, (ResponseChoices{3, "++ConsoleProd++", "", {}, true, false}))
         << "an empty directory writes no FILE line; empty options are the dialog's defaults";
-    EXPECT_EQ(plan.entries[2].line, 6u);
+    EXPECT_EQ(plan.entries[2].line, 5u);
+    EXPECT_TRUE(plan.warnings.empty());
     EXPECT_EQ(plan.entries[2].choices,
               (ResponseChoices{6, "++ReachProd++", " C:\\PENTAK", {}, true, false}));
 }
@@ -131,9 +132,24 @@ TEST(FileNameProblem, OnlyPlainNamesStayInTheDirectory) {
         EXPECT_EQ(fileNameProblem(good), "") << good;
     }
     using namespace std::string_view_literals;
+    const std::string longest(255, 'n');
+    EXPECT_EQ(fileNameProblem(longest), "");
+    const std::string tooLong = longest + "n";
     for (std::string_view bad :
-         {""sv, "."sv, ".."sv, "/"sv, "/abs"sv, "a/"sv, "a/b"sv, "./a"sv, "a\0b"sv}) {
+         {""sv, "."sv, ".."sv, "/"sv, "/abs"sv, "a/"sv, "a/b"sv, "./a"sv, "a\0b"sv, "a\nb"sv,
+          "\x1B[31m.rsp"sv, "a\x7F"sv, "\tx"sv, std::string_view(tooLong)}) {
         EXPECT_NE(fileNameProblem(bad), "") << bad;
+    }
+}
+
+TEST(FileNameWarning, NamesThatASharedDriveCannotHold) {
+    for (const char* good :
+         {"hub.rsp", "CONSOLE.rsp", "com10", "lpt", "a.b.c", "nul-x.rsp", "é.rsp"}) {
+        EXPECT_EQ(fileNameWarning(good), "") << good;
+    }
+    for (const char* bad : {"CON", "con.rsp", "Nul.x.y", "COM1", "lpt9.rsp", "clock$", "a:b", "a*b",
+                            "a?b", "a\"b", "a<b", "a>b", "a|b", "a\\b", "hub.rsp."}) {
+        EXPECT_NE(fileNameWarning(bad), "") << bad;
     }
 }
 

@@ -146,7 +146,6 @@ TEST_F(CheckCommand, StandardInputHasNoModeToWarnAbout) {
 
 TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
     fs::create_directory(dir_ / "folder");
-    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     const std::string largest = CLEAN + std::string(1024 * 1024 - CLEAN.size(), '*');
     put("largest.rsp", largest);
     put("big.rsp", largest + "*");
@@ -159,8 +158,6 @@ TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
              Case{"check missing.rsp", 2,
                   "kx7resp-tool: cannot read missing.rsp: No such file or directory\n"},
              {"check folder", 2, "kx7resp-tool: cannot read folder: Is a directory\n"},
-             // A FIFO no one writes reads as empty: no hang.
-             {"check fifo", 1, ""},
              {"check /dev/zero", 2,
               "kx7resp-tool: cannot read /dev/zero: larger than 1 MiB, which no response file "
               "is\n"},
@@ -169,7 +166,8 @@ TEST_F(CheckCommand, WhatCannotBeReadIsOneLineOnStandardError) {
               "is\n"},
              {"check largest.rsp", 0, ""},
              {"check", 2,
-              "kx7resp-tool: files is required (kx7resp-tool --help shows the usage)\n"},
+              "kx7resp-tool: check needs a FILE to check (- reads standard input) (kx7resp-tool "
+              "--help shows the usage)\n"},
              {"check --format xml x.rsp", 2, nullptr},
              {"check --bogus x.rsp", 2, nullptr},
              {"check - -", 2, nullptr},

@@ -42,6 +42,15 @@ expect "kx7resp-tool generate --product ++G" "++GateLoneProd++ ++GateFleetProd++
 expect "kx7resp-tool generate --product ++KitProd++ --component " \
     "++ToolboxComp++ ++LensComp++ ++GuideComp++"
 expect "kx7resp-tool generate --product consoleprod --component ++L" "++LensComp++"
+expect "kx7resp-tool generate --product hub" "hubprod"
+expect "kx7resp-tool generate --product Gate" "gateloneprod gatefleetprod"
+expect "kx7resp-tool generate --product kitprod --component l" "lenscomp"
+expect "kx7resp-tool generate --product kitprod --component lenscomp --component " \
+    "++ToolboxComp++ ++GuideComp++"
+expect "kx7resp-tool generate --product kitprod --component=++GuideComp++ --component ++LensComp++ --component " \
+    "++ToolboxComp++"
+expect "kx7resp-tool generate --format " ""
+expect "kx7resp-tool check --format " "text json"
 expect "kx7resp-tool generate --component " ""
 expect "kx7resp-tool generate --batch mach" "machines.csv"
 expect "kx7resp-tool generate --output-dir " "dir"

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tool/progress_bar.h"
@@ -29,61 +26,74 @@ TEST(ProgressBar, Lines) {
     }
 }
 
-TEST(ProgressBar, DrawnWhileTheWorkRunsOnceTheDelayHasPassed) {
-    std::vector<std::string> drawn;
-    {
-        ProgressBar bar(10, ProgressBar::Clock::now(), 0ms,
-                        [&](const std::string& text) { drawn.push_back(text); });
-        bar.run([] { std::this_thread::sleep_for(350ms); });
+// A bar on a clock of the test's own: what it draws depends on the time that clock gives and
+// on nothing else.
+class ProgressBarOnAClock : public ::testing::Test {
+  protected:
+    ProgressBar bar(std::size_t total, std::chrono::milliseconds delay) {
+        return ProgressBar(
+            total, start_, delay, [this](const std::string& text) { drawn_.push_back(text); },
+            [this] { return now_; });
     }
-    ASSERT_GE(drawn.size(), 3u) << "a few redraws, the full bar and the end of its line";
-    EXPECT_TRUE(drawn[0].starts_with("\r[")) << drawn[0];
-    EXPECT_NE(drawn[0].find("] 10 files, 0."), std::string::npos) << drawn[0];
-    EXPECT_TRUE(
-        drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10 files, "))
-        << drawn[drawn.size() - 2];
-    EXPECT_EQ(drawn.back(), "\n");
-}
 
-// Work that counts the files it has written shows how many, of how many, while it runs.
-TEST(ProgressBar, ShowsTheFilesCountedSoFar) {
-    std::vector<std::string> drawn;
-    std::atomic<std::size_t> done{0};
+    const ProgressBar::Clock::time_point start_{std::chrono::hours(1000)};
+    ProgressBar::Clock::time_point now_ = start_;
+    std::vector<std::string> drawn_;
+};
+
+TEST_F(ProgressBarOnAClock, DrawsTheFilesDoneOnceTheDelayHasPassed) {
+    std::size_t done = 0;
     {
-        ProgressBar bar(10, ProgressBar::Clock::now(), 0ms,
-                        [&](const std::string& text) { drawn.push_back(text); });
-        bar.run(
-            [&] {
-                for (std::size_t i = 1; i <= 4; ++i) {
-                    std::this_thread::sleep_for(120ms);
-                    done = i;
-                }
-            },
-            [&] { return done.load(); });
-    }
-    ASSERT_GE(drawn.size(), 4u);
-    EXPECT_TRUE(drawn[0].starts_with("\r[")) << drawn[0];
-    const bool showedSome = std::any_of(drawn.begin(), drawn.end(), [](const std::string& line) {
-        for (const char* count : {"] 1 of 10 files", "] 2 of 10 files", "] 3 of 10 files"}) {
-            if (line.find(count) != std::string::npos) {
-                return true;
-            }
+        ProgressBar progress = bar(10, 1000ms);
+        for (const auto& [at, count] :
+             {std::pair{500ms, 1u}, {999ms, 2u}, {1000ms, 4u}, {2000ms, 5u}, {4000ms, 10u}}) {
+            now_ = start_ + at;
+            done = count;
+            progress.redraw([&] { return done; });
         }
-        return false;
-    });
-    EXPECT_TRUE(showedSome) << "the count moves while the work runs";
-    EXPECT_TRUE(drawn[drawn.size() - 2].starts_with("\r[##############################] 10 of 10"))
-        << drawn[drawn.size() - 2];
+        progress.finish();
+    }
+    EXPECT_EQ(drawn_,
+              (std::vector<std::string>{
+                  "\r[############                  ] 4 of 10 files, 4 files/s\x1B[K",
+                  "\r[###############               ] 5 of 10 files, 2 files/s\x1B[K",
+                  "\r[##############################] 10 of 10 files, 2 files/s\x1B[K",
+                  "\r[##############################] 10 of 10 files, 2 files/s\x1B[K", "\n"}))
+        << "nothing before the delay; the end of the line once the bar was drawn";
 }
 
-TEST(ProgressBar, NothingForWorkShorterThanTheDelay) {
-    std::vector<std::string> drawn;
-    {
-        ProgressBar bar(10, ProgressBar::Clock::now(), 10s,
-                        [&](const std::string& text) { drawn.push_back(text); });
-        bar.run([] { std::this_thread::sleep_for(150ms); });
+TEST_F(ProgressBarOnAClock, WithoutACountTheMarkerMovesWithTheTime) {
+    ProgressBar progress = bar(7, 0ms);
+    for (const auto at : {0ms, 500ms, 1000ms, 1500ms}) {
+        now_ = start_ + at;
+        progress.redraw({});
     }
-    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(drawn_, (std::vector<std::string>{
+                          "\r[===                           ] 7 files, 0.0 s\x1B[K",
+                          "\r[             ===              ] 7 files, 0.5 s\x1B[K",
+                          "\r[                           ===] 7 files, 1.0 s\x1B[K",
+                          "\r[              ===             ] 7 files, 1.5 s\x1B[K"}));
+}
+
+// run() ends with the full bar at the rate the clock gives, and draws nothing for work that
+// ends before the delay.
+TEST_F(ProgressBarOnAClock, RunEndsWithTheFullBar) {
+    {
+        ProgressBar progress = bar(3000, 1000ms);
+        progress.run([&] { now_ = start_ + 2000ms; }, [] { return std::size_t{0}; });
+    }
+    ASSERT_GE(drawn_.size(), 2u);
+    EXPECT_EQ(drawn_[drawn_.size() - 2],
+              "\r[##############################] 3000 of 3000 files, 1500 files/s\x1B[K");
+    EXPECT_EQ(drawn_.back(), "\n");
+
+    drawn_.clear();
+    now_ = start_;
+    {
+        ProgressBar progress = bar(3000, 1000ms);
+        progress.run([&] { now_ = start_ + 999ms; });
+    }
+    EXPECT_TRUE(drawn_.empty());
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ std::vector<std::string> ToolRun::errLines() const {
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
                 const std::string& directory) {
+    std::vector<std::string> command{KX7_TOOL};
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(command, input, directory);
+}
+
+ToolRun runCommand(const std::vector<std::string>& command, const std::string& input,
+                   const std::string& directory) {
     // A tool that ends before it has read all its input must not end the test too.
     signal(SIGPIPE, SIG_IGN);
     Pipe in = makePipe();
@@ -54,22 +61,36 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // As a shell starts it: no signal ignored or blocked that this process ignores or blocks.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigset_t none;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+        sigaddset(&defaults, signal);
+    }
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> argv{KX7_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = command;
     std::vector<char*> pointers;
     for (std::string& arg : argv) {
         pointers.push_back(arg.data());
     }
     pointers.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KX7_TOOL, &actions, nullptr, pointers.data(), environ);
+    const int spawned =
+        posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(in.read);
     close(out.write);
     close(err.write);
     if (spawned != 0) {
-        throw std::runtime_error("cannot start " KX7_TOOL);
+        throw std::runtime_error("cannot start " + argv.front());
     }
 
     ToolRun run;
@@ -114,6 +135,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& input,
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 

@@ -9,6 +9,7 @@ namespace kx7::test {
 
 struct ToolRun {
     int exitCode = -1;  // -1 when the process did not end normally
+    int signal = 0;     // the signal that ended it, if one did
     std::string out;
     std::string err;
 
@@ -19,5 +20,9 @@ struct ToolRun {
 // args after the program's name; input goes to its standard input; it runs in directory.
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "",
                 const std::string& directory = ".");
+
+// Any program, found on PATH, with its arguments; as runTool otherwise.
+ToolRun runCommand(const std::vector<std::string>& command, const std::string& input = "",
+                   const std::string& directory = ".");
 
 }  // namespace kx7::test

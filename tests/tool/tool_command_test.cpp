@@ -153,7 +153,33 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         {"unknown product to list", {"list", "components", "--product", "x"}, 1,
          "kx7resp-tool: unknown product 'x'; ..."},
         {"no command", {}, 2,
-         "kx7resp-tool: A subcommand is required (kx7resp-tool --help shows the usage)"},
+         "kx7resp-tool: a command is required: generate, list or check (kx7resp-tool --help shows "
+         "the usage)"},
+        {"a misspelled command", {"chek", "x.rsp"}, 2,
+         "kx7resp-tool: unknown command 'chek'; the commands are generate, list and check; did you "
+         "mean check? (kx7resp-tool --help shows the usage)"},
+        {"a misspelled list", {"list", "prodcts"}, 2,
+         "kx7resp-tool: unknown list command 'prodcts'; the list commands are products, "
+         "components and parameters; did you mean products? (kx7resp-tool --help shows the usage)"},
+        {"an option before the command", {"--frobnicate"}, 2,
+         "kx7resp-tool: unknown option '--frobnicate'; the command comes first: generate, list or "
+         "check (kx7resp-tool --help shows the usage)"},
+        {"an option where a file is", {"check", "-x.rsp"}, 2,
+         "kx7resp-tool: unknown option '-x.rsp' for check; a file whose name begins with - is "
+         "named as ./-x.rsp, or after -- (kx7resp-tool --help shows the usage)"},
+        {"words not expected, in their order", {"generate", "--product", "hubprod", "a", "b", "c"}, 2,
+         "kx7resp-tool: The following arguments were not expected: a b c (kx7resp-tool --help "
+         "shows the usage)"},
+        {"a directory for -o", {"generate", "--product", "hubprod", "-o", "."}, 1,
+         "kx7resp-tool: '.' is a directory; give a file name"},
+        {"a directory for -o, with --force", {"generate", "--product", "hubprod", "-o", ".", "--force"}, 1,
+         "kx7resp-tool: '.' is a directory; give a file name"},
+        {"-o= with nothing", {"generate", "--product", "hubprod", "-o="}, 2,
+         "kx7resp-tool: -o needs a file name, or - for standard output (kx7resp-tool --help shows "
+         "the usage)"},
+        {"--output= with nothing", {"generate", "--product", "hubprod", "--output="}, 2,
+         "kx7resp-tool: -o needs a file name, or - for standard output (kx7resp-tool --help shows "
+         "the usage)"},
         {"no product", {"generate", "-o", "x.rsp"}, 2,
          "kx7resp-tool: --product is required (or --batch CSV with --output-dir DIR) (kx7resp-tool --help shows the usage)"},
         {"unknown option", {"generate", "--product", "hubprod", "--bakup"}, 2,
@@ -192,6 +218,30 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
             EXPECT_EQ(result.err, row.line + "\n");
         }
         EXPECT_EQ(names(dir_), std::vector<std::string>{});
+    }
+}
+
+// "-o=FILE" names FILE, as "--output=FILE" does. A write that the file size limit stops,
+// to a file or to standard output, is reported (SIGXFSZ does not end the tool).
+TEST_F(ToolCommand, OutputNamesAndLimits) {
+    const std::string kit =
+        composeResponseFile({2, "++KitProd++", "C:\\PENTAK", {}, true, false}, "or", CodeSet());
+    const ToolRun equals = run({"generate", "--product", "kitprod", "-o=kit.rsp"});
+    EXPECT_EQ(equals.exitCode, 0);
+    EXPECT_EQ(contentOf(dir_ / "kit.rsp"), kit);
+    EXPECT_EQ(names(dir_), std::vector<std::string>{"kit.rsp"});
+
+    for (const char* target : {">limited.rsp", "-o limited.rsp --force"}) {
+        SCOPED_TRACE(target);
+        const ToolRun limited = test::runCommand(
+            {"sh", "-c", std::string("ulimit -f 1; \"$0\" generate --product hubprod ") + target,
+             KX7_TOOL},
+            "", dir_.string());
+        EXPECT_EQ(limited.exitCode, 1);
+        EXPECT_EQ(limited.err, std::string("kx7resp-tool: ") +
+                                   (target[0] == '>' ? "cannot write to standard output"
+                                                     : "cannot write 'limited.rsp'") +
+                                   ": File too large\n");
     }
 }
 
@@ -299,7 +349,9 @@ TEST_F(ToolCommand, BatchRefusals) {
     // clang-format off
     const Row rows[] = {
         {"wrong product in a row", header + "a.rsp,hubprod,,,,\n\"b\n.rsp\",hub,,,,\nc.rsp,kitprod,,,,\n",
-         {"m.csv:3: unknown product 'hub'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
+         {"m.csv:3: file name 'b\\x0A.rsp' holds the control character 0x0A; give a name without "
+          "control characters",
+          "m.csv:3: unknown product 'hub'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
           "++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or their names "
           "without the + signs, in any letter case)"}},
         {"files leaving the directory", header + "/tmp/a.rsp,hubprod,,,,\n..,hubprod,,,,\nsub/b.rsp,hubprod,,,,\n",
@@ -340,6 +392,58 @@ TEST_F(ToolCommand, BatchRefusals) {
     EXPECT_EQ(noDirectory.exitCode, 1);
     EXPECT_EQ(noDirectory.err,
               "kx7resp-tool: cannot use the output directory 'out': No such file or directory\n");
+}
+
+// The file column is taken as the others are, without the blanks around it; a name with a
+// control character, or longer than a file name may be, is refused with its line (and shown
+// cut short); a name that a FAT, HPFS or NTFS share cannot hold is written with a warning.
+TEST_F(ToolCommand, BatchFileNames) {
+    struct Row {
+        const char* name;
+        std::string rows;  // after the header "file,product"
+        int exitCode;
+        std::vector<std::string> lines;    // standard error's
+        std::vector<std::string> written;  // in out/
+    };
+    const std::string longName(300, 'n');
+    // clang-format off
+    const Row rows[] = {
+        {"blanks around a name", " a.rsp ,kitprod\n\t b.rsp\t,kitprod\n", 0, {}, {"a.rsp", "b.rsp"}},
+        {"control characters", "\"a\nb.rsp\",kitprod\n\"c\x1B.rsp\",kitprod\nd.rsp,kitprod\n", 1,
+         {"m.csv:2: file name 'a\\x0Ab.rsp' holds the control character 0x0A; give a name without "
+          "control characters",
+          "m.csv:4: file name 'c\\x1B.rsp' holds the control character 0x1B; give a name without "
+          "control characters",
+          "kx7resp-tool: 2 problems in 'm.csv'; nothing was written"}, {}},
+        {"a name too long", "a.rsp,kitprod\n" + longName + ",kitprod\n", 1,
+         {"m.csv:3: file name '" + std::string(40, 'n') + "..." + std::string(17, 'n') +
+          "' is 300 bytes long; a file name holds at most 255",
+          "kx7resp-tool: 1 problem in 'm.csv'; nothing was written"}, {}},
+        {"names a share cannot hold", "CON.rsp,kitprod\nlpt1,kitprod\nx:y.rsp,kitprod\n"
+         "end.,kitprod\nHub.rsp,kitprod\nhub.RSP,kitprod\n", 0,
+         {"m.csv:2: warning: file name 'CON.rsp' is the device CON on a FAT, HPFS or NTFS share, "
+          "which holds no file of that name",
+          "m.csv:3: warning: file name 'lpt1' is the device LPT1 on a FAT, HPFS or NTFS share, "
+          "which holds no file of that name",
+          "m.csv:4: warning: file name 'x:y.rsp' holds ':', which a FAT, HPFS or NTFS share does "
+          "not take in a name",
+          "m.csv:5: warning: file name 'end.' ends in a dot, which a FAT, HPFS or NTFS share drops",
+          "m.csv:7: warning: file name 'hub.RSP' differs from 'Hub.rsp' on line 6 only in letter "
+          "case; a FAT, HPFS or NTFS share holds only one of them"},
+         {"CON.rsp", "Hub.rsp", "end.", "hub.RSP", "lpt1", "x:y.rsp"}},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_ / "out");
+        fs::create_directory(dir_ / "out");
+        put(dir_ / "m.csv", "file,product\n" + row.rows);
+        const ToolRun result = run({"generate", "--batch", "m.csv", "--output-dir", "out"});
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.empty() ? std::vector<std::string>() : result.errLines(), row.lines);
+        EXPECT_EQ(names(dir_ / "out"), row.written);
+    }
 }
 
 // What stands in a file's way is found from one reading of the directory, or name by name

@@ -1,0 +1,94 @@
+#include "files/read_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "files/write_support.h"
+
+namespace kx7::files {
+namespace {
+
+// Whether an interrupted call is to be made again.
+bool goOn(const ReadOptions& options) {
+    return !options.stop || !options.stop();
+}
+
+// Reads to the end straight into the result's bytes; `expected` is the size fstat gave, if
+// any, so that a regular file takes one read and a second that finds the end.
+void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResult& result) {
+    std::string& bytes = result.bytes;
+    // One byte more than the limit tells an input that is too large.
+    const std::size_t room = std::max(options.limit, options.limit + 1);
+    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), room));
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > options.limit) {
+                result.tooLarge = true;
+                result.error = EFBIG;
+                bytes = std::string();
+                return;
+            }
+            bytes.resize(std::min(bytes.size() * 2, room));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got > 0) {
+            used += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR && goOn(options)) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, -1) >= 0 || (errno == EINTR && goOn(options))) {
+                continue;
+            }
+        }
+        result.error = got < 0 ? errno : 0;
+        bytes.resize(result.error != 0 ? 0 : used);
+        return;
+    }
+}
+
+}  // namespace
+
+ReadResult readDescriptor(int fd, const ReadOptions& options) {
+    ReadResult result;
+    readAll(fd, options, 0, result);
+    return result;
+}
+
+ReadResult readFile(const std::string& path, const ReadOptions& options) {
+    ReadResult result;
+    detail::Descriptor fd;
+    for (;;) {
+        fd = detail::Descriptor(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+        if (fd.valid() || errno != EINTR || !goOn(options)) {
+            break;
+        }
+    }
+    if (!fd.valid()) {
+        result.error = errno;
+        return result;
+    }
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) {
+        result.error = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        result.error = EISDIR;
+    } else if (S_ISREG(status.st_mode)) {
+        result.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+        readAll(fd.get(), options, static_cast<std::size_t>(status.st_size), result);
+    } else {
+        readAll(fd.get(), options, 0, result);
+    }
+    return result;
+}
+
+}  // namespace kx7::files
