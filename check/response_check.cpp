@@ -134,37 +134,6 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
-// The closest keywords and parameter names, when one is close enough to be a slip.
-std::vector<std::string> closestNames(std::string_view name) {
-    const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-    std::vector<std::string> closest;
-    if (name.size() > LONGEST_NAME) {
-        return closest;
-    }
-    std::size_t best = limit + 1;
-    const auto consider = [&](std::string_view candidate) {
-        // Names that differ in length by more than the limit are further apart than it.
-        if (candidate.size() + limit < name.size() || name.size() + limit < candidate.size()) {
-            return;
-        }
-        const std::size_t distance = editDistance(name, candidate);
-        if (distance < best) {
-            best = distance;
-            closest.clear();
-        }
-        if (distance == best && closest.size() < 3) {
-            closest.emplace_back(candidate);
-        }
-    };
-    for (const KeywordRow& keyword : KEYWORDS) {
-        consider(keyword.name);
-    }
-    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-        consider(ParameterCatalogue[i].name);
-    }
-    return closest;
-}
-
 // A keyword line or a setting: NAME = value.
 struct Statement {
     std::size_t line;
@@ -702,6 +671,36 @@ class FileCheck {
 };
 
 }  // namespace
+
+std::vector<std::string> closestNames(std::string_view name) {
+    const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
+    std::vector<std::string> closest;
+    if (name.size() > LONGEST_NAME) {
+        return closest;
+    }
+    std::size_t best = limit + 1;
+    const auto consider = [&](std::string_view candidate) {
+        // Names that differ in length by more than the limit are further apart than it.
+        if (candidate.size() + limit < name.size() || name.size() + limit < candidate.size()) {
+            return;
+        }
+        const std::size_t distance = editDistance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            closest.clear();
+        }
+        if (distance == best && closest.size() < 3) {
+            closest.emplace_back(candidate);
+        }
+    };
+    for (const KeywordRow& keyword : KEYWORDS) {
+        consider(keyword.name);
+    }
+    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+        consider(ParameterCatalogue[i].name);
+    }
+    return closest;
+}
 
 std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
                                        std::string_view displayName,

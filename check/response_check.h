@@ -41,6 +41,11 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
 
+// The keywords and parameter names closest to name, up to three, when one is close enough to
+// be a slip: at most 1, 2 or 3 edits (a swap of neighbours is one) for names of up to 4, 8 or
+// more letters, letter case aside; none for a name longer than every name.
+std::vector<std::string> closestNames(std::string_view name);
+
 // What is wrong with a directory text that breaks the limits of the dialog's field, as a
 // predicate ("is 404 bytes long; ...", "holds the control character 0x01, ..."), for the
 // FILE line here and for generate's directory alike. Not for DirectoryFault::NotFullyQualified,

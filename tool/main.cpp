@@ -12,6 +12,7 @@
 #include "tool/check_command.h"
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
+#include "tool/lsp_command.h"
 #include "tool/tool_output.h"
 #include "tool/usage_message.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     kx7::addGenerateCommand(app, codeSet);
     kx7::addListCommand(app);
     kx7::addCheckCommand(app, codeSet);
+    kx7::addLspCommand(app);
 
     try {
         std::vector<std::string> args = arguments(argc, argv);
