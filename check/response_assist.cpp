@@ -240,16 +240,17 @@ class Completion {
                          isNameCharacter)) {
             return;
         }
-        // The header and notes are no names.
-        if (line_ != nullptr &&
-            (line_->kind == LineKind::Header || line_->kind == LineKind::Comment) &&
-            at < before.size()) {
+        // The header names a product, not a setting.
+        if (line_ != nullptr && line_->kind == LineKind::Header) {
             return;
         }
         Span replace{start, 0};
         if (line_ == nullptr) {
             replace = {start, 0};
-        } else if (line_->kind == LineKind::ParameterComment) {
+        } else if (line_->kind == LineKind::ParameterComment ||
+                   (line_->kind == LineKind::Comment &&
+                    document_.text(line_->text).find('=') != std::string_view::npos)) {
+            // *NAME = description: the line becomes the setting.
             replace = {start, line_->text.end() - start};
         } else if (line_->kind == LineKind::Keyword || line_->kind == LineKind::Setting) {
             replace = {start, line_->value.offset - start};

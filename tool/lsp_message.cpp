@@ -94,6 +94,10 @@ std::optional<Frame> MessageReader::next() {
     }
     const std::string_view header = rest.substr(0, end);
     used_ += end + HEADER_END.size();
+    if (end > HEADER_LIMIT && !resynchronising_) {
+        return Frame{Frame::Kind::Malformed, {},
+                     "a header longer than " + std::to_string(HEADER_LIMIT) + " bytes"};
+    }
     std::string problem;
     const std::optional<std::size_t> length = contentLength(header, problem);
     if (resynchronising_) {

@@ -34,7 +34,7 @@ class MessageReader {
     // The next whole frame, if the bytes fed so far hold one.
     std::optional<Frame> next();
     // Bytes of a frame begun but not ended, at the end of the stream.
-    bool partial() const { return !buffer_.empty() || skip_ > 0; }
+    bool partial() const { return buffer_.size() > used_ || skip_ > 0 || body_.has_value(); }
 
     // A header is never longer: a few fields of some dozen bytes each.
     static constexpr std::size_t HEADER_LIMIT = 4096;
