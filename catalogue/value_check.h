@@ -74,6 +74,11 @@ std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::
 // MAXAGENTS stands for written as a number: "-1 or 1 - 400".
 std::string acceptedValues(const ParameterEntry& row, const ValueContext& context = {});
 
+// The value with each word of a word-valued row (one word, or a list of them) that is one of
+// the rule's words in other letters written as the description spells it; anything else as
+// it stands.
+std::string valueAsDescribed(const ParameterEntry& row, std::string_view value);
+
 // Whether the row's rule is bounded by MAXAGENTS.
 bool boundedByMaxAgents(const ParameterEntry& row);
 

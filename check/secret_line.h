@@ -7,8 +7,9 @@
 
 namespace kx7 {
 
-// The parameter whose value is a secret.
+// The parameter whose value no message shows, and what a message shows in its place.
 inline constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
+inline constexpr std::string_view HIDDEN = "(hidden)";
 
 // Whether a line whose text, blanks before it left out, is text may be meant to set the
 // password: it starts with the secret parameter's name in any letter case, or with a text at

@@ -95,7 +95,8 @@ std::optional<Frame> MessageReader::next() {
     const std::string_view header = rest.substr(0, end);
     used_ += end + HEADER_END.size();
     if (end > HEADER_LIMIT && !resynchronising_) {
-        return Frame{Frame::Kind::Malformed, {},
+        return Frame{Frame::Kind::Malformed,
+                     {},
                      "a header longer than " + std::to_string(HEADER_LIMIT) + " bytes"};
     }
     std::string problem;

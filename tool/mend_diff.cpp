@@ -11,7 +11,6 @@ namespace kx7 {
 namespace {
 
 constexpr std::size_t CONTEXT = 3;
-constexpr std::string_view HIDDEN = "(hidden)";
 
 struct Lines {
     std::string whole;  // every line as the diff shows it, each ended by the diff's own LF

@@ -32,7 +32,7 @@ expect() {
     fi
 }
 
-expect "kx7resp-tool " "generate list check --help --version"
+expect "kx7resp-tool " "generate list check lsp --help --version"
 expect "kx7resp-tool li" "list"
 expect "kx7resp-tool generate --p" "--product"
 expect "kx7resp-tool generate --no-" "--no-update-config --no-backup"

@@ -153,10 +153,10 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         {"unknown product to list", {"list", "components", "--product", "x"}, 1,
          "kx7resp-tool: unknown product 'x'; ..."},
         {"no command", {}, 2,
-         "kx7resp-tool: a command is required: generate, list or check (kx7resp-tool --help shows "
+         "kx7resp-tool: a command is required: generate, list, check or lsp (kx7resp-tool --help shows "
          "the usage)"},
         {"a misspelled command", {"chek", "x.rsp"}, 2,
-         "kx7resp-tool: unknown command 'chek'; the commands are generate, list and check; did you "
+         "kx7resp-tool: unknown command 'chek'; the commands are generate, list, check and lsp; did you "
          "mean check? (kx7resp-tool --help shows the usage)"},
         {"a misspelled list", {"list", "prodcts"}, 2,
          "kx7resp-tool: unknown list command 'prodcts'; the list commands are products, "
