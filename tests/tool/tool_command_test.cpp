@@ -162,8 +162,8 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
          "kx7resp-tool: unknown list command 'prodcts'; the list commands are products, "
          "components and parameters; did you mean products? (kx7resp-tool --help shows the usage)"},
         {"an option before the command", {"--frobnicate"}, 2,
-         "kx7resp-tool: unknown option '--frobnicate'; the command comes first: generate, list or "
-         "check (kx7resp-tool --help shows the usage)"},
+         "kx7resp-tool: unknown option '--frobnicate'; the command comes first: generate, list, "
+         "check or lsp (kx7resp-tool --help shows the usage)"},
         {"an option where a file is", {"check", "-x.rsp"}, 2,
          "kx7resp-tool: unknown option '-x.rsp' for check; a file whose name begins with - is "
          "named as ./-x.rsp, or after -- (kx7resp-tool --help shows the usage)"},
