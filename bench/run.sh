@@ -10,7 +10,9 @@
 #      writes the same bytes;
 #   6. kx7resp-tool writing one file to standard output, process start to exit, beside
 #      /bin/true;
-#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files.
+#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files;
+#   8. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
+#      server with the same framing and the same message size.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -262,6 +264,19 @@ check_verdict=$(within "$check_ratio" 3)
 [ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
 echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
 
+echo "== 8. kx7resp-tool lsp: a change to its diagnostics"
+lsp_rounds=500
+"$build/bench/lsp_round_trip" "$build/kx7resp-tool" "$build/bench/lsp_echo_server" "$lsp_rounds" \
+  tests/data/hub-everything.rsp >"$work/lsp.vars"
+# shellcheck disable=SC1091
+source "$work/lsp.vars"
+lsp_full_ratio=$(ratio "$lsp_full_us" "$lsp_echo_full_us")
+lsp_edit_ratio=$(ratio "$lsp_edit_us" "$lsp_echo_edit_us")
+lsp_full_verdict=$(within "$lsp_full_ratio" 2)
+lsp_edit_verdict=$(within "$lsp_edit_ratio" 2)
+echo "whole text $lsp_full_us us against $lsp_echo_full_us us ($lsp_full_ratio);" \
+  "one character $lsp_edit_us us against $lsp_echo_edit_us us ($lsp_edit_ratio)"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -278,7 +293,9 @@ vars=(date cores cpu memory system kernel commit runs width height
   tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
   one_tool_min one_true_min one_ratio one_min_ratio one_verdict
   check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
-  check_per_file check_bytes check_verdict)
+  check_per_file check_bytes check_verdict lsp_rounds lsp_lines lsp_file_bytes lsp_full_bytes
+  lsp_edit_bytes lsp_full_us lsp_echo_full_us lsp_edit_us lsp_echo_edit_us lsp_full_ratio
+  lsp_edit_ratio lsp_full_verdict lsp_edit_verdict)
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

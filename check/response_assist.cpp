@@ -411,12 +411,13 @@ std::optional<HoverText> hoverAt(const ResponseDocument& document, std::size_t l
     if (at.match.kind == NameKind::Keyword) {
         return HoverText{at.name, keywordHelp(KEYWORDS[at.match.index])};
     }
-    std::string help = parameterHelp(ParameterCatalogue[at.match.index], factsOf(document));
+    const ParameterEntry& row = ParameterCatalogue[at.match.index];
+    std::string help;
     if (at.match.kind == NameKind::Alias) {
-        help = "`" + std::string(ParameterCatalogue[at.match.index].aliasName) +
-               "` is the alias of " + std::string(ParameterCatalogue[at.match.index].name) +
-               ", the name the dialog writes.\n\n" + help;
+        help.append("`").append(row.aliasName).append("` is the alias of ").append(row.name);
+        help.append(", the name the dialog writes.\n\n");
     }
+    help.append(parameterHelp(row, factsOf(document)));
     return HoverText{at.name, std::move(help)};
 }
 

@@ -1,6 +1,8 @@
 #include "tool/lsp_server.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -53,16 +55,29 @@ bool aboutTheBytes(Rule rule) {
 class LineIndex {
   public:
     LineIndex(std::string_view text, bool utf8) : text_(text), utf8_(utf8) {
+        // Some thirty bytes a line; the line ends are found with memchr, as the reader finds
+        // them.
+        starts_.reserve(text.size() / 24 + 2);
+        ends_.reserve(text.size() / 24 + 2);
         starts_.push_back(0);
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (text[at] != '\r' && text[at] != '\n') {
-                continue;
+        const char* const first = text.data();
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t rest = text.size() - at;
+            const auto* lf = static_cast<const char*>(std::memchr(first + at, '\n', rest));
+            const std::size_t untilLf =
+                lf != nullptr ? static_cast<std::size_t>(lf - first) : text.size();
+            const auto* cr = static_cast<const char*>(std::memchr(first + at, '\r', untilLf - at));
+            if (cr != nullptr) {
+                const auto end = static_cast<std::size_t>(cr - first);
+                ends_.push_back(end);
+                at = end + 1 + (end + 1 < text.size() && text[end + 1] == '\n' ? 1 : 0);
+            } else if (lf != nullptr) {
+                ends_.push_back(untilLf);
+                at = untilLf + 1;
+            } else {
+                break;
             }
-            ends_.push_back(at);
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-                ++at;
-            }
-            starts_.push_back(at + 1);
+            starts_.push_back(at);
         }
         ends_.push_back(text.size());
     }
@@ -138,6 +153,15 @@ class LineIndex {
 
 struct Document {
     std::string text;
+    // The lines of text, made when first asked for after a change and kept until the next.
+    mutable std::unique_ptr<LineIndex> index;
+
+    const LineIndex& lines(bool utf8) const {
+        if (!index) {
+            index = std::make_unique<LineIndex>(text, utf8);
+        }
+        return *index;
+    }
     Json version;
     std::string path;  // empty for a document that is no file
     std::optional<DiskFile> disk;
@@ -330,6 +354,7 @@ struct LanguageServer::State {
             const Json& item = member(params, "textDocument");
             const std::string& uri = stringMember(item, "uri");
             Document& document = documents[uri];
+            document.index.reset();
             document.text = stringMember(item, "text");
             document.version = member(item, "version");
             document.path = pathOf(uri);
@@ -347,6 +372,7 @@ struct LanguageServer::State {
             const std::string& uri = stringMember(member(params, "textDocument"), "uri");
             Document& document = known(uri);
             if (const Json& text = member(params, "text"); text.is_string()) {
+                document.index.reset();
                 document.text = text.get<std::string>();
             }
             readFromDisk(document);
@@ -391,16 +417,18 @@ struct LanguageServer::State {
         const std::string& text = stringMember(change, "text");
         const Json& range = member(change, "range");
         if (range.is_null()) {
+            document.index.reset();
             document.text = text;
             return;
         }
-        const LineIndex index(document.text, utf8);
+        const LineIndex& index = document.lines(utf8);
         const auto offsetOf = [&](const Json& position) {
             return index.offset(numberMember(position, "line"),
                                 numberMember(position, "character"));
         };
         const std::size_t from = offsetOf(member(range, "start"));
         const std::size_t to = std::max(from, offsetOf(member(range, "end")));
+        document.index.reset();
         document.text.replace(from, to - from, text);
     }
 
@@ -428,7 +456,7 @@ struct LanguageServer::State {
     }
 
     Json diagnostics(const Document& document) const {
-        const LineIndex index(document.text, utf8);
+        const LineIndex& index = document.lines(utf8);
         const std::string displayName = document.path.empty() ? "<editor>" : document.path;
         Json out = Json::array();
         const auto onLine = [&](const Finding& finding, std::size_t column) {
@@ -474,7 +502,7 @@ struct LanguageServer::State {
         Document& document = known(stringMember(member(params, "textDocument"), "uri"));
         const Json& position = member(params, "position");
         const std::size_t line = numberMember(position, "line");
-        const LineIndex index(document.text, utf8);
+        const LineIndex& index = document.lines(utf8);
         const std::size_t offset = index.offset(line, numberMember(position, "character"));
         return {&document, line, offset - index.start(line)};
     }
@@ -483,7 +511,7 @@ struct LanguageServer::State {
         const Place place = placeOf(params);
         const std::string& text = place.document->text;
         const ResponseDocument document = readResponseDocument(text);
-        const LineIndex index(text, utf8);
+        const LineIndex& index = place.document->lines(utf8);
         Json items = Json::array();
         for (const CompletionChoice& choice : completeAt(document, place.line, place.offset)) {
             Json item = {{"label", choice.label},
@@ -510,7 +538,7 @@ struct LanguageServer::State {
         if (!found) {
             return nullptr;
         }
-        const LineIndex index(place.document->text, utf8);
+        const LineIndex& index = place.document->lines(utf8);
         return {{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
                 {"range", index.range(found->range.offset, found->range.end())}};
     }
@@ -585,7 +613,7 @@ struct LanguageServer::State {
         };
         const std::string& text = document.text;
         const ResponseDocument read = readResponseDocument(text);
-        const LineIndex index(text, utf8);
+        const LineIndex& index = document.lines(utf8);
         Json actions = Json::array();
         const auto action = [&](std::string title, const char* kind, Json edits, Json fixed) {
             Json a = {{"title", std::move(title)},
@@ -638,7 +666,7 @@ struct LanguageServer::State {
 
     Json formatting(const Json& params) {
         const Document& document = known(stringMember(member(params, "textDocument"), "uri"));
-        const LineIndex index(document.text, utf8);
+        const LineIndex& index = document.lines(utf8);
         const std::vector<Fix> alignments =
             findAlignments(readResponseDocument(document.text), true);
         return textEdits(index, editsOf(alignments));
