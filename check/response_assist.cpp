@@ -288,19 +288,32 @@ class Completion {
                             replace, std::move(newText), prefix + std::string(name)});
     }
 
+    // The span stretched to hold the cursor, as an editor needs it to: blanks between the
+    // cursor and the value stay in the new text.
+    Span around(Span span) const {
+        const std::size_t begin = std::min(span.offset, cursor_);
+        return {begin, std::max(span.end(), cursor_) - begin};
+    }
+
     void addValue(std::string_view value, const std::string& detail, Span replace) {
+        std::string newText;
+        for (std::size_t at = replace.offset; at < replace.end() && isBlank(document_.bytes[at]);
+             ++at) {
+            newText.push_back(document_.bytes[at]);
+        }
+        newText.append(value);
         choices_.push_back({ChoiceKind::Value,
                             std::string(value),
                             detail,
                             {},
                             replace,
-                            std::string(value),
+                            std::move(newText),
                             std::string(value)});
     }
 
     void values() {
         const NameMatch& match = line_->match;
-        const Span value = line_->value;
+        const Span value = around(line_->value);
         if (match.kind == NameKind::Keyword) {
             const KeywordRow& keyword = KEYWORDS[match.index];
             const std::string detail = std::string(keyword.name);
@@ -334,7 +347,7 @@ class Completion {
         const ValueRule& rule = valueRuleFor(row);
         const std::string detail = std::string(row.name) + ": " + accepted(row, facts_);
         const bool list = rule.kind == RuleKind::WordList || rule.kind == RuleKind::NumberList;
-        const Span replace = list ? itemAt(document_, value, cursor_) : value;
+        const Span replace = list ? around(itemAt(document_, line_->value, cursor_)) : value;
         switch (rule.kind) {
             case RuleKind::Word:
             case RuleKind::WordList:

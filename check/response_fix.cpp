@@ -284,7 +284,7 @@ std::vector<Fix> findAlignments(const ResponseDocument& document, bool comments)
     return FixFinder(document).alignments(comments);
 }
 
-std::string applyFixes(std::string_view bytes, const std::vector<Fix>& fixes) {
+std::vector<const ByteEdit*> editsToApply(const std::vector<Fix>& fixes) {
     std::vector<const ByteEdit*> edits;
     for (const Fix& fix : fixes) {
         for (const ByteEdit& edit : fix.edits) {
@@ -295,22 +295,32 @@ std::string applyFixes(std::string_view bytes, const std::vector<Fix>& fixes) {
         return a->range.offset != b->range.offset ? a->range.offset < b->range.offset
                                                   : a->range.length < b->range.length;
     });
+    std::vector<const ByteEdit*> kept;
+    std::size_t at = 0;
+    for (const ByteEdit* edit : edits) {
+        if (!kept.empty() && *edit == *kept.back()) {
+            continue;
+        }
+        // An insertion at the end of an edit already taken still fits; anything that starts
+        // inside one does not.
+        if (edit->range.offset >= at) {
+            kept.push_back(edit);
+            at = edit->range.end();
+        }
+    }
+    return kept;
+}
+
+std::string applyFixes(std::string_view bytes, const std::vector<Fix>& fixes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
     std::size_t at = 0;
-    const ByteEdit* last = nullptr;
-    for (const ByteEdit* edit : edits) {
-        if (last != nullptr && *edit == *last) {
-            continue;
-        }
-        // An insertion at the end of an edit already applied still fits; anything that
-        // starts inside one does not.
-        if (edit->range.offset < at || edit->range.end() > bytes.size()) {
-            continue;
+    for (const ByteEdit* edit : editsToApply(fixes)) {
+        if (edit->range.end() > bytes.size()) {
+            break;
         }
         out.append(bytes.substr(at, edit->range.offset - at)).append(edit->replacement);
         at = edit->range.end();
-        last = edit;
     }
     out.append(bytes.substr(at));
     return out;

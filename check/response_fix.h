@@ -62,8 +62,11 @@ std::vector<Fix> findFixes(const ResponseDocument& document);
 // ("*NAME = description") are aligned too, as the dialog writes them.
 std::vector<Fix> findAlignments(const ResponseDocument& document, bool comments);
 
-// bytes with the edits of every fix applied; an edit that two fixes share is applied once,
-// and one that overlaps an edit already applied is left out.
+// The edits of the fixes as they are applied together: in order of the bytes, an edit that two
+// fixes share once, and one that overlaps an edit before it left out.
+std::vector<const ByteEdit*> editsToApply(const std::vector<Fix>& fixes);
+
+// bytes with the edits of every fix applied, as editsToApply gives them.
 std::string applyFixes(std::string_view bytes, const std::vector<Fix>& fixes);
 
 }  // namespace kx7

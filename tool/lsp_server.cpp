@@ -291,9 +291,9 @@ struct LanguageServer::State {
         const Json& params = paramsAt == request.end() ? noParams : *paramsAt;
         try {
             if (hasId) {
-                request_(id, method, params);
+                handleRequest(id, method, params);
             } else {
-                notification(method, params);
+                handleNotification(method, params);
             }
         } catch (const RequestError& e) {
             if (hasId) {
@@ -310,7 +310,7 @@ struct LanguageServer::State {
         }
     }
 
-    void request_(const Json& id, const std::string& method, const Json& params) {
+    void handleRequest(const Json& id, const std::string& method, const Json& params) {
         if (method == "initialize") {
             if (initialized) {
                 throw RequestError{INVALID_REQUEST, "initialize came twice"};
@@ -342,7 +342,7 @@ struct LanguageServer::State {
         }
     }
 
-    void notification(const std::string& method, const Json& params) {
+    void handleNotification(const std::string& method, const Json& params) {
         if (method == "exit") {
             exitCode = shutDown ? 0 : 1;
             return;
@@ -552,32 +552,6 @@ struct LanguageServer::State {
         return out;
     }
 
-    // The edits of the fixes, each once and none overlapping another, as applyFixes takes them.
-    static std::vector<const ByteEdit*> editsOf(const std::vector<Fix>& fixes) {
-        std::vector<const ByteEdit*> edits;
-        for (const Fix& fix : fixes) {
-            for (const ByteEdit& edit : fix.edits) {
-                edits.push_back(&edit);
-            }
-        }
-        std::stable_sort(edits.begin(), edits.end(), [](const ByteEdit* a, const ByteEdit* b) {
-            return a->range.offset != b->range.offset ? a->range.offset < b->range.offset
-                                                      : a->range.length < b->range.length;
-        });
-        std::vector<const ByteEdit*> kept;
-        std::size_t at = 0;
-        for (const ByteEdit* edit : edits) {
-            if (!kept.empty() && *edit == *kept.back()) {
-                continue;
-            }
-            if (edit->range.offset >= at) {
-                kept.push_back(edit);
-                at = edit->range.end();
-            }
-        }
-        return kept;
-    }
-
     Json codeActions(const Json& params) {
         const std::string& uri = stringMember(member(params, "textDocument"), "uri");
         const Document& document = known(uri);
@@ -630,7 +604,8 @@ struct LanguageServer::State {
             const bool inRange = fix.line - 1 >= first && fix.line - 1 <= last;
             if (!fix.rule) {
                 if (inRange && wanted("refactor.rewrite")) {
-                    action(fix.title, "refactor.rewrite", textEdits(index, editsOf({fix})), {});
+                    action(fix.title, "refactor.rewrite", textEdits(index, editsToApply({fix})),
+                           {});
                 }
                 continue;
             }
@@ -638,7 +613,8 @@ struct LanguageServer::State {
             Json fixed = diagnosticsWith(ruleRow(*fix.rule).code,
                                          wholeFile ? std::nullopt : std::optional(fix.line - 1));
             if ((inRange || !fixed.empty()) && wanted("quickfix")) {
-                action(fix.title, "quickfix", textEdits(index, editsOf({fix})), std::move(fixed));
+                action(fix.title, "quickfix", textEdits(index, editsToApply({fix})),
+                       std::move(fixed));
             }
         }
         // Each closest name in place of an unknown one; never on a line that may set the
@@ -659,7 +635,7 @@ struct LanguageServer::State {
         }
         if (!fixes.empty() && wanted("source.fixAll")) {
             action("mend everything that has one right mend", "source.fixAll",
-                   textEdits(index, editsOf(fixes)), {});
+                   textEdits(index, editsToApply(fixes)), {});
         }
         return actions;
     }
@@ -669,7 +645,7 @@ struct LanguageServer::State {
         const LineIndex& index = document.lines(utf8);
         const std::vector<Fix> alignments =
             findAlignments(readResponseDocument(document.text), true);
-        return textEdits(index, editsOf(alignments));
+        return textEdits(index, editsToApply(alignments));
     }
 };
 
