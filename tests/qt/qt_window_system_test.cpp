@@ -214,7 +214,8 @@ TEST_F(QtDialogWindowTest, SaveIsTheDefaultButtonAndHelpTakesNoFocusWhenClicked)
 
 // A line break in the directory would end the FILE line early and add lines of its own to the
 // response file; a NUL would end the text that the check sees before the text that is
-// written. Tab is the one control character that a path may hold.
+// written; a control of bidirectional text shows the characters in another order than the
+// file gets them. Tab is the one control character that a path may hold.
 TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     auto dialog = shownDialog();
     dialog->post(EF_FILE_DIRECTORY, SetTextLimit{260});
@@ -222,7 +223,8 @@ TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
     field->setFocus();
     const char16_t raw[] =
-        u"\u0000\u0001\t\u000B\u000C\r\n\u001B\u001F\u007F\u0080\u0085\u009F\u2028\u2029";
+        u"\u0000\u0001\t\u000B\u000C\r\n\u001B\u001F\u007F\u0080\u0085\u009F\u2028\u2029"
+        u"\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
     const QString controls = QString::fromUtf16(raw, std::size(raw) - 1);
 
     field->clear();
@@ -237,6 +239,11 @@ TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\PEN\tTAK");
     field->setText("D:\\" + controls);
     EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "D:\\\t");
+
+    // What stands beside the controls of bidirectional text stays, in the order typed; so do
+    // the marks that only look like them.
+    field->setText("C:\\dir\u202E1.2\u2069\u200D\u2060x");
+    EXPECT_EQ(field->text(), "C:\\dir1.2\u200D\u2060x");
 }
 
 // The core reads 259 bytes of the field: the field takes no more, counted in the bytes the
