@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +19,10 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <thread>
 
+#include "qt/dialog_layout.h"
 #include "qt/entry_field.h"
 #include "qt/placement.h"
 #include "resources/dialog_template.h"
@@ -39,67 +38,6 @@ constexpr int BYTES_ROLE = Qt::UserRole + 1;
 
 // An entry field takes this many bytes until the procedure sets its limit.
 constexpr int DEFAULT_TEXT_LIMIT = 32;
-
-// The smallest font that a dialog too large for its screen is laid out in, and how many
-// halvings the search for the largest font that fits takes.
-constexpr double MIN_POINT_SIZE = 6.0;
-constexpr double MIN_PIXEL_SIZE = 8.0;
-constexpr int FONT_SEARCH_STEPS = 8;
-
-// The template's frame height includes its title bar, which the window manager draws
-// outside the client area.
-constexpr int TITLE_BAR_UNITS = 8;
-
-// One line of text in dialog units: the height of a combobox's selection field, which lies at
-// the top of the area that the template gives the combobox and its drop-down list.
-constexpr int LINE_UNITS = 8;
-
-constexpr bool childWindowsOnly() {
-    for (const DialogItem& item : DialogItems) {
-        if (item.windowClass == WindowClass::Frame) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// One widget per item: the widgets are placed by their item's position in the template.
-static_assert(DialogFrame.windowClass == WindowClass::Frame && childWindowsOnly());
-static_assert(DialogFrame.cy > TITLE_BAR_UNITS);
-
-struct DialogUnits {
-    double x;  // a quarter of the average character width
-    double y;  // an eighth of the character height
-};
-
-DialogUnits unitsOf(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
-}
-
-int toPixels(double units, double pixelsPerUnit) {
-    return static_cast<int>(std::lround(units * pixelsPerUnit));
-}
-
-// A template rectangle (lower-left origin, y upwards) in the pixels of a client area that is
-// clientHeight units high (upper-left origin, y downwards). Each edge is rounded on its own,
-// so that windows that meet in the template meet on the screen.
-QRect toPixels(const DialogUnits& u, int clientHeight, int x, int y, int cx, int cy) {
-    const int left = toPixels(x, u.x);
-    const int right = toPixels(x + cx, u.x);
-    const int top = toPixels(clientHeight - y - cy, u.y);
-    const int bottom = toPixels(clientHeight - y, u.y);
-    return QRect(left, top, right - left, bottom - top);
-}
-
-// A one-line control that needs more height than its template gives keeps its centre, so that
-// its text stays level with the label beside it.
-QRect grownToHeight(const QRect& rect, int height) {
-    if (rect.height() >= height) {
-        return rect;
-    }
-    return QRect(rect.left(), rect.top() - (height - rect.height()) / 2, rect.width(), height);
-}
 
 std::string cut(const std::string& bytes, std::size_t bufferSize) {
     return bytes.substr(0, bufferSize > 0 ? std::min(bytes.size(), bufferSize - 1) : 0);
@@ -136,7 +74,7 @@ QLabel* makeLabel(const DialogItem& item, QWidget* parent) {
 
 QComboBox* makeComboBox(const DialogItem& item, QWidget* parent) {
     auto* combo = new QComboBox(parent);
-    combo->setMaxVisibleItems(std::max(1, (item.cy - LINE_UNITS) / LINE_UNITS));
+    combo->setMaxVisibleItems(dropDownLines(item));
     return combo;
 }
 
@@ -194,24 +132,6 @@ QVariant itemData(QWidget* widget, int index, int role) {
         return combo->itemData(index, role);
     }
     return qobject_cast<QListWidget*>(widget)->item(index)->data(role);
-}
-
-// font at factor of its size.
-QFont scaledFont(const QFont& font, double factor) {
-    QFont scaled = font;
-    if (font.pointSizeF() > 0) {
-        scaled.setPointSizeF(font.pointSizeF() * factor);
-    } else {
-        scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
-    }
-    return scaled;
-}
-
-// The smallest factor that scaledFont may take font by: down to a legible size.
-double smallestFactor(const QFont& font) {
-    const double smallest = font.pointSizeF() > 0 ? MIN_POINT_SIZE / font.pointSizeF()
-                                                  : MIN_PIXEL_SIZE / double(font.pixelSize());
-    return std::min(smallest, 1.0);
 }
 
 // Centres the file dialogs that owner opens over owner, in owner's font (which is smaller on
@@ -355,34 +275,7 @@ void QtDialogWindow::enroll(QWidget* widget, const DialogItem& item, Enrolment& 
 }
 
 void QtDialogWindow::placeControls() {
-    const DialogUnits u = unitsOf(font());
-    const int clientHeight = DialogFrame.cy - TITLE_BAR_UNITS;
-    for (std::size_t i = 0; i < DialogItems.size(); ++i) {
-        const DialogItem& item = DialogItems[i];
-        QWidget* widget = templateOrder_[i];
-        QRect rect = toPixels(u, clientHeight, item.x, item.y, item.cx, item.cy);
-        switch (item.windowClass) {
-            case WindowClass::Static: {
-                const auto* label = static_cast<QLabel*>(widget);
-                const int needed = label->wordWrap() ? label->heightForWidth(rect.width())
-                                                     : label->fontMetrics().height();
-                rect.setHeight(std::max(rect.height(), needed));
-                break;
-            }
-            case WindowClass::ComboBox:
-                rect = toPixels(u, clientHeight, item.x, item.y + item.cy - LINE_UNITS, item.cx,
-                                LINE_UNITS);
-                rect = grownToHeight(rect, widget->sizeHint().height());
-                break;
-            case WindowClass::ListBox:
-                break;
-            default:
-                rect = grownToHeight(rect, widget->sizeHint().height());
-                break;
-        }
-        widget->setGeometry(rect);
-    }
-    setFixedSize(toPixels(u, clientHeight, 0, 0, DialogFrame.cx, clientHeight).size());
+    layOutTemplate(this, templateOrder_);
 }
 
 // The template places the frame's lower-left corner relative to the desktop's. Where that
@@ -399,38 +292,10 @@ void QtDialogWindow::placeOnScreen() {
     }
     // Until the window system has framed the window, the template's title bar stands in
     // for the frame.
-    const QMargins frame =
-        frameMarginsOf(this, QMargins(0, toPixels(TITLE_BAR_UNITS, unitsOf(*ownFont_).y), 0, 0));
-    fitFont(available.size().shrunkBy(frame));
-
-    const DialogUnits u = unitsOf(font());
-    const QPoint templatePosition(
-        available.left() + toPixels(DialogFrame.x, u.x),
-        available.bottom() + 1 - toPixels(DialogFrame.y + DialogFrame.cy, u.y));
-    placeFrameAt(this, placedOn(available, QRect(templatePosition, size().grownBy(frame))), frame);
-}
-
-// Setting a font lays the controls out again (changeEvent), which sizes the dialog.
-void QtDialogWindow::fitFont(const QSize& room) {
-    const auto fits = [&] { return width() <= room.width() && height() <= room.height(); };
-    if (font() != *ownFont_) {
-        setFont(*ownFont_);
-    }
-    if (fits()) {
-        return;
-    }
-    double fitting = smallestFactor(*ownFont_);
-    double tooLarge = 1.0;
-    for (int step = 0; step < FONT_SEARCH_STEPS; ++step) {
-        const double factor = (fitting + tooLarge) / 2;
-        setFont(scaledFont(*ownFont_, factor));
-        if (fits()) {
-            fitting = factor;
-        } else {
-            tooLarge = factor;
-        }
-    }
-    setFont(scaledFont(*ownFont_, fitting));
+    const QMargins frame = frameMarginsOf(this, templateTitleBar(*ownFont_));
+    fitFont(this, *ownFont_, available.size().shrunkBy(frame));
+    const QRect wanted(templatePosition(available, font()), size().grownBy(frame));
+    placeFrameAt(this, placedOn(available, wanted), frame);
 }
 
 void QtDialogWindow::initialize() {

@@ -79,7 +79,6 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void enroll(QWidget* widget, const DialogItem& item, Enrolment& enrolment);
     void placeControls();
     void placeOnScreen();
-    void fitFont(const QSize& room);
     void dispatch(const DialogMessage& message);
     void handlePosted(ControlId control, const ControlMessage& message);
     ControlId focusedControl() const;

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -662,6 +664,27 @@ TEST_F(QtDialogWindowTest, LayoutFollowsTheFontWithoutOverlapOrClipping) {
         const double ratio = dialog->fontMetrics().height() / defaultHeight;
         EXPECT_NEAR(dialog->height(), defaultSize.height() * ratio, 2 + ratio) << scale;
     }
+}
+
+// A font made for Japanese gives an average width of its full-width characters; the dialog
+// units come from the Latin letters of the template's texts in that font as in any other, so
+// that the labels stay beside their fields. The default font is laid out as it always was.
+TEST_F(QtDialogWindowTest, DialogUnitsAreNoWiderThanTheLatinLettersOfTheFont) {
+    auto dialog = shownDialog();
+    const auto latinAverage = [](const QFont& font) {
+        return QFontMetricsF(font).horizontalAdvance(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+               52;
+    };
+    QFont wide("VL PGothic", 9);  // fonts-vlgothic, for the tests
+    ASSERT_EQ(QFontInfo(wide).family(), "VL PGothic");
+    ASSERT_GT(QFontMetricsF(wide).averageCharWidth(), 1.5 * latinAverage(wide));
+    dialog->setFont(wide);
+    EXPECT_NEAR(dialog->width(), 290 * latinAverage(wide) / 4, 1);
+
+    QFont dejaVu("DejaVu Sans", 9);
+    dialog->setFont(dejaVu);
+    EXPECT_NEAR(dialog->width(), 290 * QFontMetricsF(dejaVu).averageCharWidth() / 4, 1);
 }
 
 // Set for the run on a screen too small for the dialog at its own font (tests/CMakeLists.txt).
