@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -792,10 +793,10 @@ TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
     }
 }
 
-// A file name of a thousand characters and more has no place to break a line: the box shows
-// it whole, wrapped at any character, scrolled where it must be, and lies on the screen.
+// A file name of thousands of characters has no place to break a line: the box shows it
+// whole, wrapped at any character, scrolled where it must be, and lies on the screen.
 TEST_F(QtDesktopTest, AVeryLongTextIsShownWholeInABoxOnTheScreen) {
-    const std::string text = "VPQ0002E: Error saving file /tmp/" + std::string(1200, 'n') +
+    const std::string text = "VPQ0002E: Error saving file /tmp/" + std::string(12000, 'n') +
                              ".rsp. Try a different name.";
     bool shown = false;
     answerModal(
@@ -811,11 +812,77 @@ TEST_F(QtDesktopTest, AVeryLongTextIsShownWholeInABoxOnTheScreen) {
             EXPECT_EQ(view->toPlainText().toStdString(), text);
             EXPECT_LE(view->document()->size().width(), view->viewport()->width());
             EXPECT_FALSE(box->findChild<QLabel*>("qt_msgbox_label")->isVisible());
-            QTest::keyClick(box, Qt::Key_Return);
+            // The text takes the focus, read-only, so that the keys scroll it; Enter still
+            // presses the box's button.
+            EXPECT_EQ(box->focusWidget(), view);
+            EXPECT_TRUE(view->isReadOnly());
+            QScrollBar* scroll = view->verticalScrollBar();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }))
+                << "a text taller than the screen";
+            QTest::keyClick(view, Qt::Key_Down);
+            const int afterLine = scroll->value();
+            EXPECT_GT(afterLine, 0);
+            QTest::keyClick(view, Qt::Key_PageDown);
+            EXPECT_GT(scroll->value(), afterLine);
+            QTest::keyClick(view, Qt::Key_Return);
         },
         isDialogWindow);
     EXPECT_EQ(desktop_.messageBox(HWND_DESKTOP, text, "caption", 0, 0x4040), MBID_OK);
     EXPECT_TRUE(shown);
+}
+
+// Whatever its text, every box opens centred over the dialog, as far as the screen allows, in
+// the same place each time, and shows its whole caption.
+TEST_F(QtDialogWindowTest, EveryMessageBoxOpensCentredOverTheDialog) {
+    auto dialog = shownDialog();
+    desktop_.setDialogWindow(dialog.get());
+    const QRect available = availableArea(dialog.get());
+    dialog->move(available.left() + available.width() / 3,
+                 available.top() + available.height() / 4);
+    const std::string caption = "KX7 Create Installation Response File";
+    const std::string name = "/tmp/" + std::string(300, 'n') + ".rsp";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint16_t style;
+    };
+    const Case cases[] = {
+        {"512", "VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.",
+         0x4040},
+        {"515", "VPQ0004E: Do you want to overwrite the file?", 0x4014},
+        {"513", "VPQ0002E: Error saving file " + name + ". Try a different name.", 0x4040},
+    };
+    for (const Case& c : cases) {
+        std::vector<QRect> frames;
+        for (int time = 0; time < 2; ++time) {
+            answerModal(
+                c.what, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    frames.push_back(w->frameGeometry());
+                    QFont bold = w->font();
+                    bold.setBold(true);
+                    EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()))
+                        << c.what;
+                    QTest::keyClick(w, Qt::Key_Escape);
+                },
+                isDialogWindow);
+            desktop_.messageBox(HWND_DESKTOP, c.text, caption, 0, c.style);
+        }
+        ASSERT_EQ(frames.size(), 2u) << c.what;
+        EXPECT_EQ(frames[0], frames[1]) << c.what;
+        EXPECT_TRUE(liesOn(available, frames[0])) << c.what;
+        // Centred over the dialog, then moved onto the area as little as it takes.
+        QRect expected = frames[0];
+        expected.moveCenter(dialog->frameGeometry().center());
+        expected.moveLeft(
+            std::clamp(expected.left(), available.left(),
+                       std::max(available.left(), available.right() + 1 - expected.width())));
+        expected.moveTop(
+            std::clamp(expected.top(), available.top(),
+                       std::max(available.top(), available.bottom() + 1 - expected.height())));
+        const QPoint offset = frames[0].topLeft() - expected.topLeft();
+        EXPECT_LE(offset.manhattanLength(), 2) << c.what << ": " << offset.x() << "," << offset.y();
+    }
 }
 
 TEST_F(QtDesktopTest, UnknownButtonCombinationIsAnError) {
