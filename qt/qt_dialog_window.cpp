@@ -307,11 +307,23 @@ QWidget* QtDialogWindow::control(ControlId id) const {
     return found != controls_.end() ? found->second : nullptr;
 }
 
+// A close that arrives while the procedure is busy with a message (a save, a box, the file
+// dialog) waits until it is done, and then ends the dialog.
 void QtDialogWindow::dispatch(const DialogMessage& message) {
+    if (std::holds_alternative<Close>(message) && busy_ > 0) {
+        closePending_ = true;
+        return;
+    }
+    ++busy_;
     if (procedure_ != nullptr) {
         procedure_(*this, message);
     } else {
         defaultProcedure(message);
+    }
+    --busy_;
+    if (busy_ == 0 && closePending_ && !ending_) {
+        closePending_ = false;
+        post(Close{});
     }
 }
 
@@ -499,6 +511,8 @@ std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& r
 // The work runs on a thread of its own while a local event loop keeps the dialog drawn;
 // input waits in the queue until the work is done, so the procedure is not entered again.
 void QtDialogWindow::runAside(const std::function<void()>& work) {
+    // Input is ignored meanwhile, which the pointer shows over every window of the program.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop loop;
     std::thread worker([&work, &loop] {
         work();
@@ -506,6 +520,7 @@ void QtDialogWindow::runAside(const std::function<void()>& work) {
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void QtDialogWindow::reject() {
@@ -541,9 +556,13 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // The title bar's close button asks the procedure, which ends the dialog through the
-    // default procedure.
+    // default procedure; while the procedure is busy, once it is done.
     event->ignore();
-    post(Close{});
+    if (busy_ > 0) {
+        closePending_ = true;
+    } else {
+        post(Close{});
+    }
 }
 
 void QtDialogWindow::changeEvent(QEvent* event) {

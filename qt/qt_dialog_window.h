@@ -92,6 +92,8 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     std::vector<std::vector<QWidget*>> groups_;  // the controls of each group that can take focus
     std::function<void(ControlId)> helpHandler_;
     bool ending_ = false;
+    int busy_ = 0;                  // messages that the procedure is handling, nested
+    bool closePending_ = false;     // a close came while busy
     std::optional<QFont> ownFont_;  // the font before any fitting to the screen
 };
 

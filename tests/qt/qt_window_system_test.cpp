@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -499,25 +503,56 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
 }
 
 // A slow disk must not freeze the window: while the work runs elsewhere, the dialog's thread
-// goes on handling its events (here a timer, in the program its repaints).
+// goes on handling its events (here a timer, in the program its repaints), and the pointer
+// shows that input waits. The work ends only once the timer has run.
 TEST_F(QtDialogWindowTest, WorkAsideRunsOnAnotherThreadWhileTheLoopGoesOn) {
     auto dialog = shownDialog();
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
+    std::promise<void> ticked;
+    std::optional<Qt::CursorShape> cursorMeanwhile;
+    QTimer::singleShot(0, qApp, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorMeanwhile = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+        ticked.set_value();
+    });
     std::thread::id workThread;
     bool done = false;
 
     dialog->runAside([&] {
         workThread = std::this_thread::get_id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ticked.get_future().wait();
         done = true;
     });
 
     EXPECT_TRUE(done) << "runAside returns once the work has finished";
     EXPECT_NE(workThread, std::this_thread::get_id());
-    EXPECT_GE(ticks, 5) << "the dialog's events went on while the work ran";
+    EXPECT_EQ(cursorMeanwhile, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer is as it was after";
+}
+
+// The window manager's close, while a save runs, ends the dialog once the save is done: not
+// in the middle of it, and not never.
+TEST_F(QtDialogWindowTest, ACloseDuringASaveEndsTheDialogOnceTheSaveIsDone) {
+    QtDialogWindow dialog(desktop_, recordingProcedure);
+    bool openAfterSave = false;
+    onMessage = [&](DialogWindow& d, const DialogMessage& message) {
+        const auto* command = std::get_if<Command>(&message);
+        if (command == nullptr || command->id != PB_SAVE) {
+            return;
+        }
+        std::promise<void> closed;
+        QTimer::singleShot(0, qApp, [&] {
+            dialog.close();  // as the window manager's close arrives
+            closed.set_value();
+        });
+        d.runAside([&] { closed.get_future().wait(); });
+        openAfterSave = dialog.isVisible();
+    };
+    dialog.initialize();
+    afterQueued([&] { QTest::mouseClick(dialog.control(PB_SAVE), Qt::LeftButton); });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(1); });  // a safety net only
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_TRUE(openAfterSave);
+    EXPECT_EQ(receivedOf<Close>().size(), 1u);
 }
 
 TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
