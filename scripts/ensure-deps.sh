@@ -28,12 +28,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-de
 # with the symbolizer that puts function names and lines into their reports, locales for the
 # comma-decimal test, the naming and formatting checks, the tools the fault-injection tests
 # use, groff for the manual page, bash-completion for the tool's completion, the
-# accessibility bus with its Python bindings for reading what a screen reader announces, a
-# Japanese font whose average character is full-width, wmctrl for closing windows as a window
-# manager does, and the X bindings of Python for reading the pointer's image.
+# accessibility bus with its Python bindings for reading what a screen reader announces, and
+# a Japanese font whose average character is full-width.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick x11-utils
   clang libclang-rt-14-dev llvm-14 clang-tidy clang-format locales util-linux e2fsprogs dbus
-  groff-base bash-completion at-spi2-core python3-pyatspi fonts-vlgothic wmctrl python3-xlib)
+  groff-base bash-completion at-spi2-core python3-pyatspi fonts-vlgothic)
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
 # of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
 # report, and valgrind and perf for finding what costs the time.
