@@ -25,6 +25,7 @@
 #include "qt/dialog_layout.h"
 #include "qt/entry_field.h"
 #include "qt/placement.h"
+#include "qt/window_manager_close.h"
 #include "resources/dialog_template.h"
 #include "resources/text_resources.h"
 
@@ -190,7 +191,11 @@ QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWid
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { dispatch(Help{focusedControl()}); });
+    windowManagerClose_ = std::make_unique<WindowManagerClose>(
+        this, [this] { return !ending_ && isVisible(); }, [this] { closeRequested(); });
 }
+
+QtDialogWindow::~QtDialogWindow() = default;
 
 void QtDialogWindow::createControls() {
     Enrolment enrolment;
@@ -555,9 +560,13 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The title bar's close button asks the procedure, which ends the dialog through the
-    // default procedure; while the procedure is busy, once it is done.
     event->ignore();
+    closeRequested();
+}
+
+// The window manager's close asks the procedure, which ends the dialog through the default
+// procedure; while the procedure is busy (a save, a box, the file dialog), once it is done.
+void QtDialogWindow::closeRequested() {
     if (busy_ > 0) {
         closePending_ = true;
     } else {

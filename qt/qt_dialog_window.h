@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ class QPushButton;
 
 namespace kx7 {
 
+class WindowManagerClose;
+
 // The program's dialog on Qt, built from the dialog template DLG_RESPONSE and laid out in
 // dialog units of its font. Messages for the dialog procedure come from the widgets' signals
 // and keys; posted messages wait in Qt's event queue and are handled in the order posted.
@@ -25,6 +28,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
 
   public:
     QtDialogWindow(Desktop& desktop, DialogProcedure procedure, QWidget* parent = nullptr);
+    ~QtDialogWindow() override;
 
     // Delivers InitDialog; what the procedure posts waits for the modal loop.
     void initialize();
@@ -81,6 +85,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void placeOnScreen();
     void dispatch(const DialogMessage& message);
     void handlePosted(ControlId control, const ControlMessage& message);
+    void closeRequested();
     ControlId focusedControl() const;
     bool moveFocusInGroup(QWidget* from, bool forward);
 
@@ -95,6 +100,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     int busy_ = 0;                  // messages that the procedure is handling, nested
     bool closePending_ = false;     // a close came while busy
     std::optional<QFont> ownFont_;  // the font before any fitting to the screen
+    std::unique_ptr<WindowManagerClose> windowManagerClose_;
 };
 
 }  // namespace kx7

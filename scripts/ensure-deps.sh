@@ -20,10 +20,11 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the programs themselves need to build and run: the dialog (Qt) and the tool (CLI11 for
-# its options, nlohmann-json for JSON, libcsv for batch files).
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev libcsv-dev)
+# What the programs themselves need to build and run: the dialog (Qt, and the X protocol's
+# library for the window manager's close) and the tool (CLI11 for its options, nlohmann-json
+# for JSON, libcsv for batch files).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev
+  fonts-dejavu-core libcli11-dev nlohmann-json3-dev libcsv-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
 # with the symbolizer that puts function names and lines into their reports, locales for the
 # comma-decimal test, the naming and formatting checks, the tools the fault-injection tests
