@@ -3,8 +3,8 @@
 # given in the environment (QT_FONT_DPI), and uses it with the keyboard: the dialog's frame
 # lies on the screen; Enter saves, and the file dialog is centred over the dialog as far as the
 # screen allows; a name of more than a thousand characters in a missing folder brings message
-# 513 with the whole name in a box that lies on the screen; Enter on "Exit" ends the program
-# with exit code 0. Leaves screenshots in SHOT_DIR.
+# 513 with the whole name in a box that lies on the screen, its text scrolled by Page Down and
+# Page Up; Enter on "Exit" ends the program with exit code 0. Leaves screenshots in SHOT_DIR.
 #
 # usage: small_screen_e2e.sh PROGRAM SHOT_DIR [SHOT_PREFIX]
 set -euo pipefail
@@ -61,6 +61,23 @@ wait_for "the message box to lie on the screen" frame_on_screen "$box"
 sleep 0.5
 import -window root "$shots/${prefix}long-message.png"
 echo "message on the screen: $(frame_of "$box")"
+# The text has the focus: Page Down scrolls it, and Page Up back to where it was.
+shown=""
+steady() {
+    local now
+    now=$(window_image "$box")
+    [ "$now" = "$shown" ] || { shown=$now; return 1; }
+}
+wait_for "the message to be drawn" steady
+top=$shown
+image_is_not() { [ "$(window_image "$box")" != "$1" ]; }
+image_is() { [ "$(window_image "$box")" = "$1" ]; }
+key Next
+wait_for "Page Down to scroll the message" image_is_not "$top"
+import -window root "$shots/${prefix}long-message-scrolled.png"
+key Prior
+wait_for "Page Up to scroll the message back" image_is "$top"
+echo "the message scrolls from the keyboard"
 key Return
 wait_for "the message to close" no_window_titled "$CAPTION"
 
