@@ -117,14 +117,15 @@ wait_for "the question to close" no_window_titled "$CAPTION"
 key Escape
 wait_for "the file dialog to close" no_window_titled "$TITLE"
 
-# The window manager's close while 512 is open: the box stays until it is answered, and then
-# the program ends.
+# The window manager's close while 512 is open, which the program has had before the box is
+# answered: the box stays until then, and then the program ends.
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 key ctrl+a
 type_text 'A:\PENTAK'
 key Return
 box=$(await_window "$CAPTION")
-wmctrl -i -c "$dialog"
+/usr/bin/python3 "$(dirname "$0")/close_window.py" "$dialog" ||
+    fail "the dialog did not take the close"
 some_window_titled "$CAPTION" || fail "the close took the box away"
 kill -0 "$app" 2>/dev/null || fail "the close ended the program while the box was open"
 key Return
