@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Asks a window to close as a window manager does (WM_DELETE_WINDOW), then pings it and waits
-for the answer. The program answers the ping only once it has read what came before it, so
-once this returns the program has the close in hand (to act on it then or to hold it back).
+for the answer, or for the window to go. The program answers the ping only once it has read
+what came before it, so once this returns the program has the close in hand (to act on it
+then or to hold it back), or has already acted on it.
 
 usage: close_window.py WINDOW"""
 import select
@@ -20,8 +21,10 @@ root = screen.screen().root
 protocols = screen.intern_atom("WM_PROTOCOLS")
 delete = screen.intern_atom("WM_DELETE_WINDOW")
 ping = screen.intern_atom("_NET_WM_PING")
-# The answer goes to the root window, for those who watch its structure.
+# The answer goes to the root window, for those who watch its structure; the window's own
+# structure tells when it goes.
 root.change_attributes(event_mask=X.StructureNotifyMask)
+window.change_attributes(event_mask=X.StructureNotifyMask)
 
 
 def send(data):
@@ -38,6 +41,8 @@ while time.monotonic() < deadline:
         answer = screen.next_event()
         if (answer.type == X.ClientMessage and answer.client_type == protocols and
                 answer.data[1][0] == ping and answer.data[1][1] == STAMP):
+            sys.exit(0)
+        if answer.type == X.DestroyNotify and answer.window.id == window.id:
             sys.exit(0)
     select.select([screen.fileno()], [], [], 0.1)
 sys.exit("the window did not answer the ping")
