@@ -31,17 +31,10 @@ title_width_differs() { [ "$(title_text_width "$1")" -ne "$2" ]; }
 title_at_least() { [ "$(title_text_width "$1")" -ge "$2" ]; }
 frame_is() { [ "$(frame_of "$1")" = "$2" ]; }
 
-mkdir -p "$work/home" "$work/config" "$work/out"
+mkdir -p "$work/out"
 start_x_session "$size"
 
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        "$program"
-) >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
+start_program "$program"
 
 dialog=""
 dialog=$(await_window "$TITLE")
@@ -129,12 +122,5 @@ box=$(await_window "$CAPTION")
 some_window_titled "$CAPTION" || fail "the close took the box away"
 kill -0 "$app" 2>/dev/null || fail "the close ended the program while the box was open"
 key Return
-deadline=$((SECONDS + WAIT))
-while kill -0 "$app" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not end after the close"
-    sleep 0.1
-done
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit "after the close"
 echo "PASS"

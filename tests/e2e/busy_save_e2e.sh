@@ -28,17 +28,10 @@ pointer_is() { [ "$(pointer)" = "$1" ]; }
 pointer_is_not() { [ "$(pointer)" != "$1" ]; }
 holds_open() { ls -l "/proc/$app/fd" | grep -qF -- "-> $1"; }
 
-mkdir -p "$work/home" "$work/config" "$work/out"
+mkdir -p "$work/out"
 start_x_session
 
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        "$program"
-) >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
+start_program "$program"
 
 dialog=""
 dialog=$(await_window "$TITLE")
@@ -80,14 +73,7 @@ echo "the save waits, with a busy pointer"
 /usr/bin/python3 "$here/close_window.py" "$dialog" || fail "the dialog did not take the close"
 kill -0 "$app" 2>/dev/null || fail "the close ended the program before the save was done"
 touch "$work/go"
-deadline=$((SECONDS + WAIT))
-while kill -0 "$app" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not end after the save"
-    sleep 0.1
-done
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit "after the save"
 wait "$reader" || fail "the reader of the FIFO failed"
 cmp "$work/out/received.rsp" "$work/out/plain.rsp" || fail "the FIFO did not get the whole file"
 echo "PASS"

@@ -32,23 +32,16 @@ paste_text() {
 file_line() { sed -n 's/^FILE *= \(.*\)\r$/\1/p' "$1"; }
 client_width() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 
-mkdir -p "$work/home" "$work/config" "$work/out"
+mkdir -p "$work/out"
 start_x_session
 
 # Starts the program under locale $1, finds its dialog, and saves to $2 after keys $3...
 # have been used on the directory field; the program is then closed and must end with 0.
 width=""
 run_under() {
-    local locale=$1 out=$2 status=0
+    local locale=$1 out=$2
     shift 2
-    (
-        cd "$work"
-        unset QT_QPA_PLATFORM
-        exec env LC_ALL="$locale" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-            XDG_RUNTIME_DIR="$work/run" "$program"
-    ) >"$work/program.log" 2>&1 &
-    app=$!
-    pids+=($app)
+    start_program LC_ALL="$locale" "$program"
     dialog=""
     dialog=$(await_window "$TITLE")
     wait_for "the dialog's frame to lie on the screen" frame_on_screen "$dialog"
@@ -65,8 +58,7 @@ run_under() {
     wait_for "the file dialog to close" no_window_titled "$TITLE"
     wait_for "the response file" test -s "$out"
     /usr/bin/python3 "$here/close_window.py" "$dialog" || fail "the dialog did not take the close"
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || fail "exit code $status under $locale"
+    await_exit "after the close under $locale"
 }
 
 bidi() { paste_text $'C:\\dir\u202e1.2\u2066x\u200f'; }

@@ -21,17 +21,9 @@ FAILURE_SHOT="$shots/${prefix}failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/windows.sh"
 
-mkdir -p "$work/home" "$work/config"
 start_x_session 640x480
 
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        "$program"
-) >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
+start_program "$program"
 
 dialog=""
 dialog=$(await_window "$TITLE")
@@ -84,12 +76,5 @@ wait_for "the message to close" no_window_titled "$CAPTION"
 # From the product list to "Save...", the arrow key to "Exit", and Enter.
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 key Tab Tab Tab Tab Tab Right Return
-deadline=$((SECONDS + WAIT))
-while kill -0 "$app" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not end after Exit"
-    sleep 0.1
-done
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit "after Exit"
 echo "PASS"
