@@ -167,14 +167,16 @@ local ok, problem = pcall(function()
     'SAVEBACKUP        = NO', '', 'AGENTPRI          = 250', 'DIR_CACHE         = YES' })
   show_diagnostics(bufnr, 'ascii.rsp after the edits')
 
-  -- Non-ASCII text before the findings, CR LF throughout (a DOS file to Neovim): the
-  -- diagnostics must land on the bytes they name, and the edits must replace exactly them.
+  -- Non-ASCII text before the findings, CR LF throughout (a DOS file to Neovim) and a
+  -- byte-order mark, which Neovim keeps to itself: the mark's finding comes from the disk, the
+  -- others must land on the bytes they name, and the edits must replace exactly them.
   local wide = dir .. '/wide.rsp'
-  write(wide, table.concat({ '* ++HubProd++ Ünïcödé 日本語', '', 'COMP              = ++HubComp++',
+  write(wide, '\239\187\191' .. table.concat({ '* ++HubProd++ Ünïcödé 日本語', '', 'COMP              = ++HubComp++',
     'KX7DBDFT          = 日本語日本語日本', 'AGENTPRÏ          = 250', '*DIAGLEVEL         = 0 - 4 😀',
     '' }, '\r\n'))
   bufnr, uri = open(wide)
   expect('non-ASCII diagnostics', show_diagnostics(bufnr, 'wide.rsp'), {
+    '1:1-1:1 KX102 error: the file starts with a byte-order mark (EF BB BF), which the dialog never writes; save it without one',
     '4:21-4:45 KX306 warning: KX7DBDFT = 日本語日本語日本 is 24 bytes long, more than 8; it fits only if a character of several bytes counts once (8 characters)',
     '5:1-5:10 KX301 error: unknown parameter AGENTPRÏ; did you mean AGENTPRI?',
   })
@@ -186,6 +188,7 @@ local ok, problem = pcall(function()
   expect('mended name after non-ASCII', line(bufnr, 4), 'AGENTPRI          = 250')
   expect('nothing to align', format(bufnr, uri), 0)
   expect('non-ASCII diagnostics after the edits', show_diagnostics(bufnr, 'wide.rsp after the edits'), {
+    '1:1-1:1 KX102 error: the file starts with a byte-order mark (EF BB BF), which the dialog never writes; save it without one',
     '4:21-4:45 KX306 warning: KX7DBDFT = 日本語日本語日本 is 24 bytes long, more than 8; it fits only if a character of several bytes counts once (8 characters)',
     '5:21-5:24 KX304 error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431',
     '6:21-6:21 KX304 error: DIAGLEVEL = "" is not 0 - 4',
