@@ -80,8 +80,13 @@ int runLanguageServer(int input, int output) {
         if (got <= 0) {
             if (got < 0) {
                 reportError("cannot read the editor's messages: " + errorText(errno));
+            } else if (reader.partial()) {
+                reportError("the editor's messages ended inside a message");
             }
             server.endOfInput();
+            if (*server.exitCode() != EXIT_DONE) {
+                reportError("the editor's messages ended without shutdown and exit");
+            }
             break;
         }
         reader.feed({chunk.data(), static_cast<std::size_t>(got)});

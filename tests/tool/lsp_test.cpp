@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool/run_tool.h"
 #include "tool/lsp_message.h"
 #include "tool/lsp_server.h"
 
@@ -231,6 +232,39 @@ TEST(LanguageServer, LineEndsAndByteOrderMarkComeFromTheFileOnDisk) {
     EXPECT_EQ(titles, (std::vector<std::string>{"align as the dialog writes it", "write YES",
                                                 "mend everything that has one right mend"}));
     EXPECT_EQ(actions.back()["edit"]["changes"]["untitled:1"].size(), 5u);
+}
+
+// The server as an editor starts it: a message over the bound is passed over (its bytes are
+// never held), and what follows it is answered; the end of the input is never silent.
+TEST(LanguageServer, OverStandardInputAndOutput) {
+    const std::string initialize =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
+    const std::string tooLarge =
+        "Content-Length: " + std::to_string(LanguageServer::MESSAGE_LIMIT + 1) + "\r\n\r\n" +
+        std::string(LanguageServer::MESSAGE_LIMIT + 1, ' ');
+    const test::ToolRun run =
+        test::runTool({"lsp"}, tooLarge + framed(initialize) +
+                                   framed(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+                                   framed(R"({"jsonrpc":"2.0","method":"exit"})"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errLines(),
+              (std::vector<std::string>{
+                  "kx7resp-tool: skipped a message of 8388609 bytes, more than 8388608"}));
+    MessageReader reader(LanguageServer::MESSAGE_LIMIT);
+    reader.feed(run.out);
+    std::vector<int> ids;
+    while (auto frame = reader.next()) {
+        ids.push_back(Json::parse(frame->body)["id"].get<int>());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+
+    const test::ToolRun cut =
+        test::runTool({"lsp"}, framed(initialize) + "Content-Length: 9\r\n\r\n{");
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.errLines(),
+              (std::vector<std::string>{
+                  "kx7resp-tool: the editor's messages ended inside a message",
+                  "kx7resp-tool: the editor's messages ended without shutdown and exit"}));
 }
 
 }  // namespace
