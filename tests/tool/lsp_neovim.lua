@@ -21,7 +21,7 @@ local function write(path, bytes)
   file:close()
 end
 
-local published, exit_code = {}, nil
+local published, versions, exit_code = {}, {}, nil
 local client_id = vim.lsp.start_client({
   name = 'kx7resp',
   cmd = { tool, 'lsp' },
@@ -30,6 +30,7 @@ local client_id = vim.lsp.start_client({
   handlers = {
     ['textDocument/publishDiagnostics'] = function(err, result, ctx, config)
       published[result.uri] = (published[result.uri] or 0) + 1
+      versions[result.uri] = result.version
       return vim.lsp.handlers['textDocument/publishDiagnostics'](err, result, ctx, config)
     end,
   },
@@ -37,11 +38,15 @@ local client_id = vim.lsp.start_client({
 })
 local client = vim.lsp.get_client_by_id(client_id)
 
--- Runs change, then waits for the diagnostics it brings.
+-- Runs change, then waits for the diagnostics of the buffer as it has become: an edit of
+-- several parts reaches the server as several changes, each with its own diagnostics.
 local function diagnosed(uri, change)
+  local bufnr = vim.uri_to_bufnr(uri)
   local before = published[uri] or 0
   change()
-  assert(vim.wait(10000, function() return (published[uri] or 0) > before end), 'no diagnostics for ' .. uri)
+  assert(vim.wait(10000, function()
+    return (published[uri] or 0) > before and versions[uri] == vim.lsp.util.buf_versions[bufnr]
+  end), 'no diagnostics for ' .. uri)
 end
 
 local function open(path)
@@ -165,7 +170,12 @@ local ok, problem = pcall(function()
   expect('formatted', vim.api.nvim_buf_get_lines(bufnr, 2, 9, false), {
     'COMP              = ++HubComp++', 'OVERWRITE         = yes', 'CFGUPDATE         = AUTO',
     'SAVEBACKUP        = NO', '', 'AGENTPRI          = 250', 'DIR_CACHE         = YES' })
-  show_diagnostics(bufnr, 'ascii.rsp after the edits')
+  expect('ASCII diagnostics after the edits', show_diagnostics(bufnr, 'ascii.rsp after the edits'), {
+    '1:14-1:14 KX103 warning: 10 of 10 lines end in LF only; the dialog ends every line with CR LF',
+    '4:21-4:24 KX108 warning: OVERWRITE = yes differs from YES in letter case',
+    '8:21-8:24 KX304 error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431',
+    '10:21-10:21 KX304 error: DIAGLEVEL = "" is not 0 - 4',
+  })
 
   -- Non-ASCII text before the findings, CR LF throughout (a DOS file to Neovim) and a
   -- byte-order mark, which Neovim keeps to itself: the mark's finding comes from the disk, the
