@@ -261,8 +261,12 @@ struct LanguageServer::State {
         Json request;
         try {
             request = Json::parse(body);
-        } catch (const Json::exception& e) {
-            log("skipped a message that is no JSON: " + std::string(e.what()));
+        } catch (const Json::parse_error& e) {
+            // Where, not what: the bytes around may be a document's, a password among them.
+            log("skipped a message that is no JSON (at byte " + std::to_string(e.byte) + ")");
+            return;
+        } catch (const Json::exception&) {
+            log("skipped a message that is no JSON");
             return;
         }
         if (!request.is_object()) {
