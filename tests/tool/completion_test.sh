@@ -49,6 +49,9 @@ expect "kx7resp-tool list " "products components parameters --help"
 expect "kx7resp-tool list components --" "--product --format --help"
 expect "kx7resp-tool list parameters --format " "text json"
 expect "kx7resp-tool check --s" "--strict"
+expect "kx7resp-tool check --format " "text json sarif github"
+expect "kx7resp-tool check --e" "--enable"
+expect "kx7resp-tool check --disable " ""
 expect "kx7resp-tool check ma" "machines.csv"
 
 if [[ $failures -ne 0 ]]; then
