@@ -86,6 +86,7 @@ TEST_F(CheckCommand, ExitCodesFollowTheWorstFinding) {
     put("clean.rsp", CLEAN);
     put("error.rsp", WITH_ERROR);
     put("warning.rsp", WITH_WARNING);
+    put("asterisk.rsp", HEAD + "*AGENTPRI          = 210\r\n");
     struct Case {
         const char* arguments;
         int exitCode;
@@ -95,6 +96,8 @@ TEST_F(CheckCommand, ExitCodesFollowTheWorstFinding) {
                           {"check error.rsp", 1},
                           {"check warning.rsp", 0},
                           {"check --strict warning.rsp", 1},
+                          {"check asterisk.rsp", 0},
+                          {"check --strict asterisk.rsp", 1},
                           {"check clean.rsp error.rsp", 1},
                           {"check clean.rsp missing.rsp error.rsp", 2}}) {
         SCOPED_TRACE(c.arguments);
@@ -230,7 +233,7 @@ TEST_F(CheckCommand, JsonReportParsesBack) {
     put("nocomp.rsp", "* ++HubProd++\r\n");
     const auto noComp = nlohmann::json::parse(run("check --format json nocomp.rsp").out);
     EXPECT_TRUE(noComp["findings"][0]["parameter"] == "COMP");
-    put("lf.rsp", "COMP = ++HubComp++\n");
+    put("lf.rsp", "COMP = ++HubComp++\nOVERWRITE = YES\nCFGUPDATE = AUTO\nSAVEBACKUP = NO\n");
     const auto lf = nlohmann::json::parse(run("check --format json lf.rsp").out);
     EXPECT_TRUE(lf["findings"][0]["parameter"].is_null());
 }
