@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "catalogue/parameters.h"
@@ -434,7 +435,7 @@ class FileCheck {
                                        document_.text(line.value), document_.text(rawValue),
                                        column(line.value), line.match,
                                        isSecretLike(document_.text(rawStart(line)))});
-            } else if (line.kind == LineKind::ParameterComment) {
+            } else if (line.kind == LineKind::ParameterComment && !holdsItsDescription(line)) {
                 commentLines_.push_back(i);
             } else if (line.kind == LineKind::Unreadable) {
                 const std::string_view word = document_.text(line.name);
@@ -851,6 +852,17 @@ class FileCheck {
         return context;
     }
 
+    // Whether a parameter's comment line holds its description byte for byte, as the dialog
+    // wrote it: the question for every such line, so asked as cheaply as it can be.
+    bool holdsItsDescription(const DocumentLine& line) const {
+        const std::string& description = texts_.descriptions[line.match.index].text;
+        if (line.value.length != description.size()) {
+            return false;
+        }
+        return std::memcmp(document_.bytes.data() + line.value.offset, description.data(),
+                           description.size()) == 0;
+    }
+
     // A parameter's comment line holds its description. A value the parameter accepts there
     // does nothing, since the line is a comment, unless the file sets the parameter on a line
     // of its own and keeps an old value aside; any other text is a description of another
@@ -861,7 +873,7 @@ class FileCheck {
             const std::size_t index = line.match.index;
             const std::string_view text = document_.text(line.value);
             const Description& description = texts_.descriptions[index];
-            if (text == description.text || isDescription(text, description)) {
+            if (isDescription(text, description)) {
                 continue;
             }
             const ParameterEntry& row = ParameterCatalogue[index];
@@ -985,7 +997,9 @@ class FileCheck {
     std::array<std::size_t, ComponentTable.size()> componentLines_{};
     std::array<std::size_t, PARAMETER_ROWS> parameterLines_{};
     std::map<std::string_view, std::vector<std::string>> suggestions_;
-    std::vector<std::size_t> commentLines_;  // the parameters' comment lines, by index
+    // The parameters' comment lines, by index, that do not hold the description as the
+    // dialog wrote it.
+    std::vector<std::size_t> commentLines_;
 };
 
 }  // namespace

@@ -36,10 +36,11 @@ std::string systemError(int error) {
     return std::strerror(error);
 }
 
-// Reads to the end straight into the file's bytes; expected is the size fstat gave, if any.
-void readAll(int fd, ReadFile& file, std::size_t expected) {
+// Reads to the end straight into the file's bytes; expected is the size fstat gave, if any
+// (one byte more is room for the read that finds the end), or none.
+void readAll(int fd, ReadFile& file, std::optional<std::size_t> expected) {
     std::string& bytes = file.bytes;
-    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), LARGEST_FILE + 1));
+    bytes.resize(std::min(expected ? *expected + 1 : 4096, LARGEST_FILE + 1));
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -48,7 +49,7 @@ void readAll(int fd, ReadFile& file, std::size_t expected) {
                 bytes.clear();
                 return;
             }
-            bytes.resize(std::min(bytes.size() * 2, LARGEST_FILE + 1));
+            bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 4096), LARGEST_FILE + 1));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) {
@@ -68,7 +69,7 @@ void readAll(int fd, ReadFile& file, std::size_t expected) {
 ReadFile readInput(const std::string& name) {
     ReadFile file;
     if (name == STANDARD_INPUT) {
-        readAll(STDIN_FILENO, file, 0);
+        readAll(STDIN_FILENO, file, std::nullopt);
         return file;
     }
     // Without O_NONBLOCK, opening a FIFO that no one writes would wait for ever.
@@ -88,7 +89,7 @@ ReadFile readInput(const std::string& name) {
         readAll(fd, file, static_cast<std::size_t>(status.st_size));
     } else {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        readAll(fd, file, 0);
+        readAll(fd, file, std::nullopt);
     }
     ::close(fd);
     return file;
