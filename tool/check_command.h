@@ -1,25 +1,35 @@
 #pragma once
 
-// `kx7resp-tool check FILE...`: reads each file (or standard input for "-"), prints the
-// checker's findings as compilers do or as one JSON document, and ends with the exit code.
-// With --fix it first mends what has one right mend and saves the file (standard input: the
-// mended bytes go to standard output, the findings to standard error); with --diff it shows
-// the mends and writes nothing.
+// `kx7resp-tool check FILE...`: reads each file (or standard input for "-"), reports the
+// checker's findings of the rules not switched off in the format asked for, and ends with
+// the exit code. With --fix it first mends what has one right mend and saves the file
+// (standard input: the mended bytes go to standard output, the report to standard error);
+// with --diff it shows the mends and writes nothing.
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "check/rules.h"
 #include "response/code_set.h"
+#include "tool/check_report.h"
 
 namespace kx7 {
 
 struct CheckOptions {
     std::vector<std::string> files;
-    std::string format = "text";  // "text" or "json"
-    bool strict = false;          // warnings fail the check too
-    bool fix = false;             // mend what has one right mend, then check what remains
-    bool diff = false;            // with fix: print the mends as a unified diff, write nothing
+    ReportFormat format = ReportFormat::Text;
+    bool strict = false;  // warnings fail the check too
+    bool fix = false;     // mend what has one right mend, then check what remains
+    bool diff = false;    // with fix: print the mends as a unified diff, write nothing
+    // Which rules are reported, by the place of their row; --disable and --enable switch
+    // them in the order given.
+    std::array<bool, RULES.size()> reported = [] {
+        std::array<bool, RULES.size()> all{};
+        all.fill(true);
+        return all;
+    }();
 };
 
 // Registers the command on the tool's command line.

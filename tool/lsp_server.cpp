@@ -13,6 +13,7 @@
 #include "check/secret_line.h"
 #include "response/code_set.h"
 #include "response/response_document.h"
+#include "response/response_format.h"
 #include "text/ascii_text.h"
 
 namespace kx7 {
@@ -619,6 +620,28 @@ struct LanguageServer::State {
             if ((inRange || !fixed.empty()) && wanted("quickfix")) {
                 action(fix.title, "quickfix", textEdits(index, editsToApply({fix})),
                        std::move(fixed));
+            }
+        }
+        // A value behind an asterisk: without the asterisk the line is the setting it reads
+        // as. Not a mend of check --fix, since the asterisk may be there on purpose.
+        if (wanted("quickfix")) {
+            for (const Finding& finding : checkResponseFile(
+                     text, textCodeSet, "", document.disk ? document.disk->mode : std::nullopt)) {
+                const std::size_t at = finding.line - 1;
+                if (finding.rule != Rule::ValueBehindAsterisk || at < first || at > last ||
+                    at >= read.lines.size()) {
+                    continue;
+                }
+                const DocumentLine& line = read.lines[at];
+                const std::string_view lineText = read.text(line.text);
+                const std::size_t mark = lineText.find(COMMENT_MARK);
+                if (mark == std::string_view::npos) {
+                    continue;
+                }
+                const std::size_t offset = line.text.offset + mark;
+                action("remove the asterisk, so that the line sets " + finding.parameter,
+                       "quickfix", {{{"range", index.range(offset, offset + 1)}, {"newText", ""}}},
+                       diagnosticsWith(ruleRow(Rule::ValueBehindAsterisk).code, at));
             }
         }
         // Each closest name in place of an unknown one; never on a line that may set the

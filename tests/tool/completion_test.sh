@@ -50,7 +50,6 @@ expect "kx7resp-tool generate --product kitprod --component lenscomp --component
 expect "kx7resp-tool generate --product kitprod --component=++GuideComp++ --component ++LensComp++ --component " \
     "++ToolboxComp++"
 expect "kx7resp-tool generate --format " ""
-expect "kx7resp-tool check --format " "text json"
 expect "kx7resp-tool generate --component " ""
 expect "kx7resp-tool generate --batch mach" "machines.csv"
 expect "kx7resp-tool generate --output-dir " "dir"
@@ -59,6 +58,9 @@ expect "kx7resp-tool list components --" "--product --format --help"
 expect "kx7resp-tool list parameters --format " "text json"
 expect "kx7resp-tool check --s" "--strict"
 expect "kx7resp-tool check --f" "--format --fix"
+expect "kx7resp-tool check --format " "text json sarif github"
+expect "kx7resp-tool check --e" "--enable"
+expect "kx7resp-tool check --disable " ""
 expect "kx7resp-tool check ma" "machines.csv"
 
 if [[ $failures -ne 0 ]]; then

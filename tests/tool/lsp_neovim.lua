@@ -181,27 +181,32 @@ local ok, problem = pcall(function()
   -- byte-order mark, which Neovim keeps to itself: the mark's finding comes from the disk, the
   -- others must land on the bytes they name, and the edits must replace exactly them.
   local wide = dir .. '/wide.rsp'
-  write(wide, '\239\187\191' .. table.concat({ '* ++HubProd++ Ünïcödé 日本語', '', 'COMP              = ++HubComp++',
-    'KX7DBDFT          = 日本語日本語日本', 'AGENTPRÏ          = 250', '*DIAGLEVEL         = 0 - 4 😀',
-    '' }, '\r\n'))
+  write(wide, '\239\187\191' .. table.concat({ '* ++HubProd++ Ünïcödé 日本語', '',
+    'COMP              = ++HubComp++', 'OVERWRITE         = YES', 'CFGUPDATE         = AUTO',
+    'SAVEBACKUP        = NO', 'KX7DBDFT          = 日本語日本語日本', 'AGENTPRÏ          = 250',
+    '*DIAGLEVEL         = 0 - 4 😀', '*KX7CHKPTR         = ON', '' }, '\r\n'))
   bufnr, uri = open(wide)
+  local mark = '1:1-1:1 KX102 error: the file starts with a byte-order mark (EF BB BF), which the dialog never writes; save it without one'
+  local long = '7:21-7:45 KX306 warning: KX7DBDFT = 日本語日本語日本 is 24 bytes long, more than 8; it fits only if a character of several bytes counts once (8 characters)'
   expect('non-ASCII diagnostics', show_diagnostics(bufnr, 'wide.rsp'), {
-    '1:1-1:1 KX102 error: the file starts with a byte-order mark (EF BB BF), which the dialog never writes; save it without one',
-    '4:21-4:45 KX306 warning: KX7DBDFT = 日本語日本語日本 is 24 bytes long, more than 8; it fits only if a character of several bytes counts once (8 characters)',
-    '5:1-5:10 KX301 error: unknown parameter AGENTPRÏ; did you mean AGENTPRI?',
+    mark, long,
+    '8:1-8:10 KX301 error: unknown parameter AGENTPRÏ; did you mean AGENTPRI?',
+    "9:22-9:32 KX402 warning: *DIAGLEVEL = 0 - 4 😀 differs from this catalogue's description: 0 - 4",
+    '10:22-10:24 KX401 warning: *KX7CHKPTR = ON is a comment, so the value is not used',
   })
-  item = complete(bufnr, 5, 5, 'DIAGLEVEL')
+  item = complete(bufnr, 8, 5, 'DIAGLEVEL')
   diagnosed(uri, function() vim.lsp.util.apply_text_edits({ item.textEdit }, bufnr, client.offset_encoding) end)
-  expect('completed name after non-ASCII', line(bufnr, 5), 'DIAGLEVEL         = ')
-  hover(bufnr, 3, 3)
-  code_action(bufnr, uri, 4, 'write AGENTPRI')
-  expect('mended name after non-ASCII', line(bufnr, 4), 'AGENTPRI          = 250')
+  expect('completed name after non-ASCII', line(bufnr, 8), 'DIAGLEVEL         = ')
+  hover(bufnr, 6, 3)
+  code_action(bufnr, uri, 7, 'write AGENTPRI')
+  expect('mended name after non-ASCII', line(bufnr, 7), 'AGENTPRI          = 250')
+  code_action(bufnr, uri, 9, 'remove the asterisk, so that the line sets KX7CHKPTR')
+  expect('the comment is a setting', line(bufnr, 9), 'KX7CHKPTR         = ON')
   expect('nothing to align', format(bufnr, uri), 0)
   expect('non-ASCII diagnostics after the edits', show_diagnostics(bufnr, 'wide.rsp after the edits'), {
-    '1:1-1:1 KX102 error: the file starts with a byte-order mark (EF BB BF), which the dialog never writes; save it without one',
-    '4:21-4:45 KX306 warning: KX7DBDFT = 日本語日本語日本 is 24 bytes long, more than 8; it fits only if a character of several bytes counts once (8 characters)',
-    '5:21-5:24 KX304 error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431',
-    '6:21-6:21 KX304 error: DIAGLEVEL = "" is not 0 - 4',
+    mark, long,
+    '8:21-8:24 KX304 error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431',
+    '9:21-9:21 KX304 error: DIAGLEVEL = "" is not 0 - 4',
   })
 
   client.stop()

@@ -176,7 +176,9 @@ TEST(LanguageServer, LifecycleAndBadInputGetTheProtocolsAnswers) {
     EXPECT_EQ(inputEnds.server().exitCode(), 1);
 }
 
-const std::string HEAD = "* ++HubProd++\r\n\r\nCOMP              = ++HubComp++\r\n";
+const std::string HEAD =
+    "* ++HubProd++\r\n\r\nCOMP = ++HubComp++\r\nOVERWRITE = YES\r\nCFGUPDATE = AUTO\r\n"
+    "SAVEBACKUP = NO\r\n";
 
 TEST(LanguageServer, PositionsCountUtf16UnitsOrUtf8BytesAsTheClientOffers) {
     // "é" is 2 bytes and 1 unit, "😀" 4 bytes and 2 units: the name ends 8 units or 13 bytes in.
@@ -184,7 +186,7 @@ TEST(LanguageServer, PositionsCountUtf16UnitsOrUtf8BytesAsTheClientOffers) {
     Session utf16;
     utf16.initialize();
     EXPECT_EQ(Session::diagnostics(utf16.open("file:///w.rsp", text)),
-              (std::vector<std::string>{"3:0-3:12 KX301"}));
+              (std::vector<std::string>{"6:0-6:12 KX301"}));
     Session utf8;
     EXPECT_EQ(
         utf8.initialize({{"general",
@@ -192,15 +194,15 @@ TEST(LanguageServer, PositionsCountUtf16UnitsOrUtf8BytesAsTheClientOffers) {
                             {"utf-16", "utf-8"}}}}})["result"]["capabilities"]["positionEncoding"],
         "utf-8");
     EXPECT_EQ(Session::diagnostics(utf8.open("file:///w.rsp", text)),
-              (std::vector<std::string>{"3:0-3:15 KX301"}));
+              (std::vector<std::string>{"6:0-6:15 KX301"}));
     // An edit in units: "AGENTPRIO" (from unit 3, after the pair) loses its O.
-    const Json range = {{"start", {{"line", 3}, {"character", 11}}},
-                        {"end", {{"line", 3}, {"character", 12}}}};
+    const Json range = {{"start", {{"line", 6}, {"character", 11}}},
+                        {"end", {{"line", 6}, {"character", 12}}}};
     const Json change = {{"range", range}, {"text", ""}};
     const auto changed = utf16.notify("textDocument/didChange",
                                       {{"textDocument", {{"uri", "file:///w.rsp"}, {"version", 2}}},
                                        {"contentChanges", Json::array({change})}});
-    EXPECT_EQ(Session::diagnostics(changed), (std::vector<std::string>{"3:0-3:11 KX301"}));
+    EXPECT_EQ(Session::diagnostics(changed), (std::vector<std::string>{"6:0-6:11 KX301"}));
     EXPECT_EQ(changed.front()["params"]["version"], 2);
 }
 
@@ -218,7 +220,8 @@ TEST(LanguageServer, LineEndsAndByteOrderMarkComeFromTheFileOnDisk) {
     // A document that is no file has them from its text, with the mend as a code action.
     const std::string text = "COMP = ++HubComp++\nOVERWRITE = yes\n";
     EXPECT_EQ(Session::diagnostics(s.open("untitled:1", text)),
-              (std::vector<std::string>{"0:18-0:18 KX103", "1:12-1:15 KX108"}));
+              (std::vector<std::string>{"0:18-0:18 KX103", "1:12-1:15 KX108", "1:15-1:15 KX403",
+                                        "1:15-1:15 KX403"}));
     const Json actions = s.request(
         "textDocument/codeAction",
         {{"textDocument", {{"uri", "untitled:1"}}},
