@@ -199,7 +199,7 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
          "kx7resp-tool: --batch needs --output-dir DIR (kx7resp-tool --help shows the usage)"},
         {"a batch file that cannot be read", {"generate", "--batch", "m.csv", "--output-dir", "."}, 2,
          "kx7resp-tool: cannot read 'm.csv': No such file or directory"},
-        {"list without product", {"list", "parameters"}, 2,
+        {"list without product", {"list", "components"}, 2,
          "kx7resp-tool: --product is required (kx7resp-tool --help shows the usage)"},
         {"list format", {"list", "products", "--format", "xml"}, 2,
          "kx7resp-tool: --format: xml not in {text,json} (kx7resp-tool --help shows the usage)"},
@@ -540,6 +540,14 @@ TEST_F(ToolCommand, BatchRefusals) {
          {"m.csv:2: directory 'A:\\X' is refused: \"" + message512() + "\""}},
         {"malformed CSV", header + "a.rsp,hubprod,,,,\nb.rsp,\"hub\"prod,,,,\n",
          {"m.csv:3: malformed CSV: a quote out of place, or a quoted field that is never closed"}},
+        {"a wrong value in a cell", "file,product,DiagLevel\na.rsp,hubprod,3\nb.rsp,kitprod,9\n",
+         {"m.csv:3: DIAGLEVEL = 9 is not 0 - 4"}},
+        {"a parameter that a row's product does not take",
+         "file,product,KEEPDARI\na.rsp,hubprod,yes\nb.rsp,kitprod,yes\nc.rsp,kitprod,\n",
+         {"m.csv:3: KEEPDARI does not apply to ++KitProd++; it applies to ++HubProd++"}},
+        {"a column that is no parameter", "file,product,DIAGLEVLE\na.rsp,hubprod,3\n",
+         {"m.csv:1: unknown column 'DIAGLEVLE'; the columns are file, product, components, "
+          "directory, update_config, backup and the parameters' names; did you mean DIAGLEVEL?"}},
         {"a missing column", "file,components\na.rsp,lenscomp\n",
          {"m.csv:1: the header names no product column; file and product are required, and the "
           "columns are file, product, components, directory, update_config, backup"}},
@@ -703,6 +711,74 @@ TEST_F(ToolCommand, ListsParseBackFromJson) {
             ++at;
         }
     }
+}
+
+// What a script or a form needs to offer exactly the accepted values: every parameter's type,
+// rule, bounds or words, MAXAGENTS link, description and products.
+TEST_F(ToolCommand, ParametersForScriptsAndForms) {
+    const ToolRun all = run({"list", "parameters", "--format", "json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto document = nlohmann::json::parse(all.out);
+    EXPECT_FALSE(document.contains("product"));
+    const auto& parameters = document.at("parameters");
+    ASSERT_EQ(parameters.size(), 77u);
+    const auto find = [&](const char* name) {
+        for (const auto& parameter : parameters) {
+            if (parameter.at("name") == name) {
+                return parameter;
+            }
+        }
+        return nlohmann::json();
+    };
+    const nlohmann::json hubLoneFleet = {"++HubProd++", "++LoneProd++", "++GateFleetProd++"};
+    const nlohmann::json fourProducts = {"++HubProd++", "++LoneProd++", "++GateLoneProd++",
+                                         "++GateFleetProd++"};
+    // clang-format off
+    const nlohmann::json expected[] = {
+        {{"name", "VEXO_PASSWORD"}, {"description", "char(64)"}, {"type", "text"}, {"rule", "text"},
+         {"accepted", "at most 64 characters"}, {"max_length", 64}, {"bounded_by", nullptr},
+         {"secret", true}, {"products", hubLoneFleet}},
+        {{"name", "CPUSPEED"}, {"description", "-1 or 1e-10 - 1"}, {"type", "float"}, {"rule", "number"},
+         {"accepted", "-1 or 1e-10 - 1"},
+         {"ranges", {{{"min", -1.0}, {"max", -1.0}}, {{"min", 1e-10}, {"max", 1.0}}}},
+         {"bounded_by", nullptr}, {"secret", false}, {"products", {"++HubProd++", "++LoneProd++"}}},
+        {{"name", "MAXCAGENTS"}, {"description", "-1, 1 - MAXAGENTS"}, {"type", "integer"},
+         {"rule", "whole_number"}, {"accepted", "-1 or 1 - 64000"},
+         {"ranges", {{{"min", -1}, {"max", -1}}, {{"min", 1}, {"max", 64000}, {"max_from", "MAXAGENTS"}}}},
+         {"bounded_by", "MAXAGENTS"}, {"secret", false}, {"products", fourProducts}},
+        {{"name", "KX7BQTIME"}, {"description", ">= 1"}, {"type", "integer"}, {"rule", "whole_number"},
+         {"accepted", ">= 1"}, {"ranges", {{{"min", 1}, {"max", nullptr}}}}, {"bounded_by", nullptr},
+         {"secret", false},
+         {"products", {"++HubProd++", "++LoneProd++", "++KitProd++", "++ConsoleProd++",
+                       "++GateLoneProd++", "++GateFleetProd++", "++ReachProd++"}}},
+        {{"name", "PWQSQLRTYPE"}, {"description", "CS, RR, or UR"}, {"type", "text"}, {"rule", "word"},
+         {"accepted", "CS, RR or UR"}, {"words", {"CS", "RR", "UR"}}, {"bounded_by", nullptr},
+         {"secret", false},
+         {"products", {"++HubProd++", "++LoneProd++", "++KitProd++", "++ConsoleProd++",
+                       "++GateLoneProd++", "++GateFleetProd++", "++ReachProd++"}}},
+        {{"name", "KX7COMM"}, {"description", "APPC, IPXSPX, NETBIOS, NPIPE, TCPIP"}, {"type", "text"},
+         {"rule", "word_list"},
+         {"accepted", "one or more of APPC, IPXSPX, NETBIOS, NPIPE or TCPIP, separated by commas"},
+         {"words", {"APPC", "IPXSPX", "NETBIOS", "NPIPE", "TCPIP"}}, {"max_length", 1024},
+         {"bounded_by", nullptr}, {"secret", false}, {"products", fourProducts}},
+        {{"name", "IPX_SOCKET"}, {"description", "0000 - FFFF"}, {"type", "text"}, {"rule", "hexadecimal"},
+         {"accepted", "0000 - FFFF"}, {"digits", 4}, {"bounded_by", nullptr}, {"secret", false},
+         {"products", {"++HubProd++", "++GateFleetProd++"}}},
+        {{"name", "KX7NBSESSIONS"}, {"description", "5 - 254, 5 - 254, ..."}, {"type", "text"},
+         {"rule", "whole_number_list"}, {"accepted", "whole numbers 5 - 254, separated by commas"},
+         {"ranges", {{{"min", 5}, {"max", 254}}}}, {"max_length", 1024}, {"bounded_by", nullptr},
+         {"secret", false}, {"products", {"++HubProd++", "++GateFleetProd++"}}},
+    };
+    // clang-format on
+    for (const nlohmann::json& parameter : expected) {
+        EXPECT_EQ(find(parameter.at("name").get<std::string>().c_str()), parameter);
+    }
+    // With a product, its parameters alone, in the file's order.
+    const auto console = nlohmann::json::parse(
+        run({"list", "parameters", "--product", "consoleprod", "--format", "json"}).out);
+    EXPECT_EQ(console.at("product"), "++ConsoleProd++");
+    EXPECT_EQ(console.at("parameters").size(), 22u);
+    EXPECT_EQ(console.at("parameters")[0], find("DIAGLEVEL"));
 }
 
 TEST_F(ToolCommand, ParametersAsTheFileDescribesThem) {
