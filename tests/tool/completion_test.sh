@@ -57,6 +57,18 @@ expect "kx7resp-tool generate --output-dir " "dir"
 expect "kx7resp-tool list " "products components parameters --help"
 expect "kx7resp-tool list components --" "--product --format --help"
 expect "kx7resp-tool list parameters --format " "text json"
+expect "kx7resp-tool generate --set" "--set --set-from-file --set-from-env"
+expect "kx7resp-tool generate --set DIAGL" "DIAGLEVEL="
+expect "kx7resp-tool generate --set diagp" "DIAGPATH="
+expect "kx7resp-tool generate --set DFT_MON_S" "DFT_MON_SORT= DFT_MON_STMT="
+expect "kx7resp-tool generate --product kitprod --set DFT_" ""
+expect "kx7resp-tool generate --set-from-file VEXO_" "VEXO_NODENAME= VEXO_OWNER= VEXO_PASSWORD="
+expect "kx7resp-tool generate --set-from-file VEXO_PASSWORD=mach" "VEXO_PASSWORD=machines.csv"
+export KX7_COMPLETION_SECRET=x
+expect "kx7resp-tool generate --set-from-env VEXO_PASSWORD=KX7_COMPLETION_S" \
+    "VEXO_PASSWORD=KX7_COMPLETION_SECRET"
+expect "kx7resp-tool generate --set DIAGLEVEL=" ""
+expect "kx7resp-tool generate --values mach" "machines.csv"
 expect "kx7resp-tool check --s" "--strict"
 expect "kx7resp-tool check ma" "machines.csv"
 
