@@ -277,12 +277,20 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
         "Batch file: a CSV file (RFC 4180) with a header row naming the columns file and "
         "product, and any of components (separated by ;), directory, update_config and "
         "backup (yes or no; empty for the dialog's default). A column left out takes the "
-        "dialog's initial choice; an empty directory writes no FILE line. Every row is "
+        "dialog's initial choice; an empty directory writes no FILE line. A column named as a "
+        "parameter sets it for its row; an empty cell sets nothing. Every row is "
         "checked before anything is written, and every problem is reported as FILE:LINE: "
         "message; nothing is written unless all rows are good. A failure, Ctrl-C, SIGTERM or "
         "SIGHUP while the files are written undoes the batch.\n\n"
-        "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch file "
-        "that cannot be read, 128 + the signal when a signal undid the batch.");
+        "Settings: each parameter set becomes NAME = value in the place of its comment line. "
+        "Of one parameter the most specific counts: --values, then --set (and its -from- "
+        "forms), then a row's cell. Every value is checked as check checks it before anything "
+        "is written; a value given from a file or the environment, and the password, are "
+        "never shown, and a file that sets the password is made for its owner alone (mode "
+        "0600).\n\n"
+        "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch, "
+        "values or value file that cannot be read, 128 + the signal when a signal undid the "
+        "batch.");
     GenerateRequest& request = options->request;
     const std::string single = "One file";
     const std::string many = "Many files";
