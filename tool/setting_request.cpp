@@ -97,6 +97,27 @@ std::string maxAgentsNote(const ParameterEntry& row, const FoundSetting* maxAgen
     return " (MAXAGENTS = " + value + " from " + std::string(optionOf(maxAgents->origin)) + ")";
 }
 
+// Two lists in catalogue order merged into out, row by row: over's setting of a row in place
+// of base's.
+template <typename Setting>
+void mergeByRow(std::span<const Setting> base, std::span<const Setting> over,
+                std::vector<Setting>& out) {
+    out.clear();
+    out.reserve(base.size() + over.size());
+    auto b = base.begin();
+    auto o = over.begin();
+    while (b != base.end() || o != over.end()) {
+        if (o == over.end() || (b != base.end() && b->row < o->row)) {
+            out.push_back(*b++);
+        } else {
+            if (b != base.end() && b->row == o->row) {
+                ++b;
+            }
+            out.push_back(*o++);
+        }
+    }
+}
+
 const FoundSetting* findRow(std::span<const FoundSetting> settings, std::uint16_t row) {
     const auto at = std::find_if(settings.begin(), settings.end(),
                                  [row](const FoundSetting& s) { return s.row == row; });
@@ -234,19 +255,7 @@ std::vector<FoundSetting> findSettings(std::span<const SettingText> texts,
 std::vector<FoundSetting> overlaid(std::span<const FoundSetting> base,
                                    std::span<const FoundSetting> over) {
     std::vector<FoundSetting> out;
-    out.reserve(base.size() + over.size());
-    auto b = base.begin();
-    auto o = over.begin();
-    while (b != base.end() || o != over.end()) {
-        if (o == over.end() || (b != base.end() && b->row < o->row)) {
-            out.push_back(*b++);
-        } else {
-            if (b != base.end() && b->row == o->row) {
-                ++b;
-            }
-            out.push_back(*o++);
-        }
-    }
+    mergeByRow(base, over, out);
     return out;
 }
 
@@ -327,19 +336,7 @@ bool setsSecret(const ResponseSettings& settings, std::uint32_t productRow) {
 
 void mergeSettings(const ResponseSettings& base, const ResponseSettings& over,
                    ResponseSettings& out) {
-    out.values.clear();
-    auto b = base.values.begin();
-    auto o = over.values.begin();
-    while (b != base.values.end() || o != over.values.end()) {
-        if (o == over.values.end() || (b != base.values.end() && b->row < o->row)) {
-            out.values.push_back(*b++);
-        } else {
-            if (b != base.values.end() && b->row == o->row) {
-                ++b;
-            }
-            out.values.push_back(*o++);
-        }
-    }
+    mergeByRow<ParameterSetting>(base.values, over.values, out.values);
 }
 
 }  // namespace kx7
