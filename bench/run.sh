@@ -11,7 +11,8 @@
 #   6. kx7resp-tool writing one file to standard output, process start to exit, beside
 #      /bin/true;
 #   7. kx7resp-tool check over 10,000 response files, beside cat of the same files;
-#   8. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
+#   8. the batch of 5 again with five settings in each row, from columns of the CSV file;
+#   9. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
 #      server with the same framing and the same message size.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
@@ -153,25 +154,26 @@ tool_floor="$build/bench/tool_batch_floor"
 tool_batch_dir=$(mktemp -d "$PWD/$build/tool-batch.XXXXXX")
 trap 'cleanup; rm -rf "$tool_batch_dir"' EXIT
 tool_batch_files=10000
-# Every product in turn, with their components, a directory of their own and both options.
-awk -v n="$tool_batch_files" 'BEGIN {
-  print "file,product,components,directory,update_config,backup"
-  split("hubprod loneprod kitprod consoleprod gateloneprod gatefleetprod reachprod", product, " ")
-  split("lenscomp;guidecomp;codesetacomp|toolboxcomp;gaugecomp|lenscomp|guidecomp;lenscomp||" \
-        "relaycomp;toolboxcomp|guidecomp", components, "|")
-  for (i = 0; i < n; i++) {
-    k = i % 7 + 1
-    printf "ws%05d.rsp,%s,%s,D:\\KX7\\WS%05d,%s,%s\n", i, product[k], components[k], i,
-      (i % 3 ? "yes" : "no"), (i % 2 ? "yes" : "")
-  }
-}' >"$tool_batch_dir/machines.csv"
-mkdir "$tool_batch_dir/reference"
-"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/reference"
-"$tool_floor" pack "$tool_batch_dir/reference" "$tool_batch_dir/pack"
-tool_batch_bytes=$(stat -c %s "$tool_batch_dir/pack")
-# The two take turns, run after run, so that a change in the machine's load meets both alike;
-# the clock is bash's own, read just before and after each program.
-tool_fresh() { rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"; }
+# Every product in turn, with their components, a directory of their own and both options;
+# with "settings", five parameter columns more, each row's values its own (DIR_CACHE in small
+# letters, which the tool writes as the description spells it).
+make_batch_csv() {
+  awk -v n="$tool_batch_files" -v settings="$1" 'BEGIN {
+    printf "file,product,components,directory,update_config,backup"
+    if (settings) printf ",DIAGLEVEL,DIAGPATH,DIR_CACHE,NNAME,TP_MON_NAME"
+    printf "\n"
+    split("hubprod loneprod kitprod consoleprod gateloneprod gatefleetprod reachprod", product, " ")
+    split("lenscomp;guidecomp;codesetacomp|toolboxcomp;gaugecomp|lenscomp|guidecomp;lenscomp||" \
+          "relaycomp;toolboxcomp|guidecomp", components, "|")
+    for (i = 0; i < n; i++) {
+      k = i % 7 + 1
+      printf "ws%05d.rsp,%s,%s,D:\\KX7\\WS%05d,%s,%s", i, product[k], components[k], i,
+        (i % 3 ? "yes" : "no"), (i % 2 ? "yes" : "")
+      if (settings) printf ",%d,C:\\LOGS\\WS%05d,%s,WS%05d,TPM%05d", i % 5, i, (i % 2 ? "yes" : "no"), i, i
+      printf "\n"
+    }
+  }'
+}
 # EPOCHREALTIME in microseconds: without its decimal point, which follows the locale.
 elapsed_ms() {
   local start=${EPOCHREALTIME/[^0-9]/}
@@ -179,54 +181,69 @@ elapsed_ms() {
   local end=${EPOCHREALTIME/[^0-9]/}
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", (b - a) / 1000 }'
 }
-for i in $(seq $((batch_runs + 2))); do
-  tool_fresh
-  tool_ms=$(elapsed_ms "$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out")
-  tool_fresh
-  floor_ms=$(elapsed_ms "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out")
-  if [ "$i" -gt 2 ]; then  # the first two warm the caches
-    echo "$tool_ms" >>"$work/tool_batch.runs"
-    echo "$floor_ms" >>"$work/tool_floor.runs"
-  fi
-done
-tool_batch_ms=$(median <"$work/tool_batch.runs")
-tool_floor_ms=$(median <"$work/tool_floor.runs")
-# hyperfine over the same commands, one program after the other, as a cross-check and for the
-# processor time.
-hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/tool_batch.csv" \
-  --prepare "rm -rf $tool_batch_dir/out && mkdir $tool_batch_dir/out" \
-  -n tool "$tool generate --batch $tool_batch_dir/machines.csv --output-dir $tool_batch_dir/out" \
-  -n floor "$tool_floor write $tool_batch_dir/pack $tool_batch_dir/out"
-# Both write the reference's bytes, file for file.
-rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out" && "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out"
-diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
-rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
-"$tool" generate --batch "$tool_batch_dir/machines.csv" --output-dir "$tool_batch_dir/out"
-diff -r "$tool_batch_dir/reference" "$tool_batch_dir/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
 # A column of hyperfine's CSV (command,mean,stddev,median,user,system,min,max) in ms.
 csv_ms() {
   awk -F, -v file="$1" -v name="$2" -v column="$3" -v digits="$4" '
     NR == 1 { for (i = 1; i <= NF; i++) at[$i] = i; next }
     $1 == name { printf "%.*f", digits, $at[column] * 1000 }' "$1"
 }
-tool_batch_hf=$(csv_ms "$work/tool_batch.csv" tool median 1)
-tool_floor_hf=$(csv_ms "$work/tool_batch.csv" floor median 1)
-tool_batch_hf_ratio=$(ratio "$tool_batch_hf" "$tool_floor_hf")
-tool_batch_user=$(csv_ms "$work/tool_batch.csv" tool user 1)
-tool_batch_system=$(csv_ms "$work/tool_batch.csv" tool system 1)
-tool_floor_user=$(csv_ms "$work/tool_batch.csv" floor user 1)
-tool_floor_system=$(csv_ms "$work/tool_batch.csv" floor system 1)
-tool_batch_ratio=$(ratio "$tool_batch_ms" "$tool_floor_ms")
-tool_batch_verdict=$(within "$tool_batch_ratio" 2)
-# What each does per file.
-rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
-tool_batch_calls=$(strace -c -o /dev/stdout "$tool" generate --batch "$tool_batch_dir/machines.csv" \
-  --output-dir "$tool_batch_dir/out" | awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
-    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
-rm -rf "$tool_batch_dir/out" && mkdir "$tool_batch_dir/out"
-tool_floor_calls=$(strace -c -o /dev/stdout "$tool_floor" write "$tool_batch_dir/pack" "$tool_batch_dir/out" |
-  awk '$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync)$/ {
-    printf "%s%s %s", sep, $NF, $4; sep = ", " }')
+# The tool's batch of CSV beside the floor writing the same bytes; the figures go to variables
+# whose names start with TOOL (the tool's) and FLOOR (the floor's).
+measure_tool_batch() {
+  local TOOL=$1 FLOOR=$2 csv=$3 dir=$tool_batch_dir/$1
+  mkdir -p "$dir/reference"
+  "$tool" generate --batch "$csv" --output-dir "$dir/reference"
+  "$tool_floor" pack "$dir/reference" "$dir/pack"
+  printf -v "${TOOL}_bytes" '%s' "$(stat -c %s "$dir/pack")"
+  # The two take turns, run after run, so that a change in the machine's load meets both
+  # alike; the clock is bash's own, read just before and after each program.
+  local fresh="rm -rf $dir/out && mkdir $dir/out" i tool_ms floor_ms
+  for i in $(seq $((batch_runs + 2))); do
+    eval "$fresh"
+    tool_ms=$(elapsed_ms "$tool" generate --batch "$csv" --output-dir "$dir/out")
+    eval "$fresh"
+    floor_ms=$(elapsed_ms "$tool_floor" write "$dir/pack" "$dir/out")
+    if [ "$i" -gt 2 ]; then  # the first two warm the caches
+      echo "$tool_ms" >>"$work/$TOOL.runs"
+      echo "$floor_ms" >>"$work/$FLOOR.runs"
+    fi
+  done
+  printf -v "${TOOL}_ms" '%s' "$(median <"$work/$TOOL.runs")"
+  printf -v "${FLOOR}_ms" '%s' "$(median <"$work/$FLOOR.runs")"
+  # hyperfine over the same commands, one program after the other, as a cross-check and for
+  # the processor time.
+  hyperfine --warmup 2 --runs "$batch_runs" --export-csv "$work/$TOOL.csv" --prepare "$fresh" \
+    -n tool "$tool generate --batch $csv --output-dir $dir/out" \
+    -n floor "$tool_floor write $dir/pack $dir/out"
+  # Both write the reference's bytes, file for file.
+  eval "$fresh" && "$tool_floor" write "$dir/pack" "$dir/out"
+  diff -r "$dir/reference" "$dir/out" >/dev/null || { echo "the floor wrote other bytes" >&2; exit 1; }
+  eval "$fresh" && "$tool" generate --batch "$csv" --output-dir "$dir/out"
+  diff -r "$dir/reference" "$dir/out" >/dev/null || { echo "the tool wrote other bytes" >&2; exit 1; }
+  printf -v "${TOOL}_hf" '%s' "$(csv_ms "$work/$TOOL.csv" tool median 1)"
+  printf -v "${FLOOR}_hf" '%s' "$(csv_ms "$work/$TOOL.csv" floor median 1)"
+  printf -v "${TOOL}_user" '%s' "$(csv_ms "$work/$TOOL.csv" tool user 1)"
+  printf -v "${TOOL}_system" '%s' "$(csv_ms "$work/$TOOL.csv" tool system 1)"
+  printf -v "${FLOOR}_user" '%s' "$(csv_ms "$work/$TOOL.csv" floor user 1)"
+  printf -v "${FLOOR}_system" '%s' "$(csv_ms "$work/$TOOL.csv" floor system 1)"
+  local hf=${TOOL}_hf floor_hf=${FLOOR}_hf measured=${TOOL}_ms floor=${FLOOR}_ms
+  printf -v "${TOOL}_hf_ratio" '%s' "$(ratio "${!hf}" "${!floor_hf}")"
+  printf -v "${TOOL}_ratio" '%s' "$(ratio "${!measured}" "${!floor}")"
+  local measured_ratio=${TOOL}_ratio
+  printf -v "${TOOL}_verdict" '%s' "$(within "${!measured_ratio}" 2)"
+  # What each does per file.
+  local calls='$NF ~ /^(openat|write|close|renameat2|newfstatat|syncfs|fsync|fchmod)$/ {
+    printf "%s%s %s", sep, $NF, $4; sep = ", " }'
+  eval "$fresh"
+  printf -v "${TOOL}_calls" '%s' "$(strace -c -o /dev/stdout "$tool" generate --batch "$csv" \
+    --output-dir "$dir/out" | awk "$calls")"
+  eval "$fresh"
+  printf -v "${FLOOR}_calls" '%s' "$(strace -c -o /dev/stdout "$tool_floor" write "$dir/pack" \
+    "$dir/out" | awk "$calls")"
+  rm -rf "$dir"
+}
+make_batch_csv "" >"$tool_batch_dir/machines.csv"
+measure_tool_batch tool_batch tool_floor "$tool_batch_dir/machines.csv"
 echo "batch $tool_batch_ms ms against $tool_floor_ms ms ($tool_batch_ratio)"
 
 echo "== 6. kx7resp-tool: one file to standard output"
@@ -264,7 +281,13 @@ check_verdict=$(within "$check_ratio" 3)
 [ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
 echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
 
-echo "== 8. kx7resp-tool lsp: a change to its diagnostics"
+echo "== 8. kx7resp-tool: a batch of 10,000 files with five settings from its columns"
+make_batch_csv settings >"$tool_batch_dir/settings.csv"
+settings_csv_bytes=$(stat -c %s "$tool_batch_dir/settings.csv")
+measure_tool_batch settings_batch settings_floor "$tool_batch_dir/settings.csv"
+echo "batch with settings $settings_batch_ms ms against $settings_floor_ms ms ($settings_batch_ratio)"
+
+echo "== 9. kx7resp-tool lsp: a change to its diagnostics"
 lsp_rounds=500
 "$build/bench/lsp_round_trip" "$build/kx7resp-tool" "$build/bench/lsp_echo_server" "$lsp_rounds" \
   tests/data/hub-everything.rsp >"$work/lsp.vars"
@@ -293,7 +316,11 @@ vars=(date cores cpu memory system kernel commit runs width height
   tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
   one_tool_min one_true_min one_ratio one_min_ratio one_verdict
   check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
-  check_per_file check_bytes check_verdict lsp_rounds lsp_lines lsp_file_bytes lsp_full_bytes
+  check_per_file check_bytes check_verdict settings_csv_bytes settings_batch_bytes
+  settings_batch_ms settings_floor_ms settings_batch_hf settings_floor_hf settings_batch_hf_ratio
+  settings_batch_user settings_batch_system settings_floor_user settings_floor_system
+  settings_batch_ratio settings_batch_verdict settings_batch_calls settings_floor_calls
+  lsp_rounds lsp_lines lsp_file_bytes lsp_full_bytes
   lsp_edit_bytes lsp_full_us lsp_echo_full_us lsp_edit_us lsp_echo_edit_us lsp_full_ratio
   lsp_edit_ratio lsp_full_verdict lsp_edit_verdict)
 write_verdict=$(within "$write_ratio" 10)

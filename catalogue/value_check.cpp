@@ -239,36 +239,51 @@ std::optional<ValueProblem> checkWord(const ValueRule& rule, std::string_view te
     return problem(ValueFault::NotAccepted, offset, text.size(), "is not " + wordsText(rule));
 }
 
+// Calls each(begin, end) with the span of every comma-separated item of text, without the
+// blanks around it, until it returns false.
+template <typename Each>
+void forEachItem(std::string_view text, Each each) {
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        std::size_t begin = start;
+        std::size_t end = comma;
+        while (begin < end && isBlank(text[begin])) {
+            ++begin;
+        }
+        while (end > begin && isBlank(text[end - 1])) {
+            --end;
+        }
+        if (!each(begin, end) || comma == text.size()) {
+            return;
+        }
+        start = comma + 1;
+    }
+}
+
 // Comma-separated items, each checked by checkItem; the first error wins, then the length
 // of the whole list, then the first warning.
 template <typename CheckItem>
 std::optional<ValueProblem> checkList(const ParameterEntry& row, std::string_view value,
                                       const ValueContext& context, CheckItem checkItem) {
     std::optional<ValueProblem> warning;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = std::min(value.find(',', start), value.size());
-        std::size_t begin = start;
-        std::size_t end = comma;
-        while (begin < end && isBlank(value[begin])) {
-            ++begin;
-        }
-        while (end > begin && isBlank(value[end - 1])) {
-            --end;
-        }
+    std::optional<ValueProblem> error;
+    forEachItem(value, [&](std::size_t begin, std::size_t end) {
         if (begin == end) {
-            return problem(ValueFault::NotAccepted, begin, 0, "has an empty item");
+            error = problem(ValueFault::NotAccepted, begin, 0, "has an empty item");
+            return false;
         }
         auto found = checkItem(value.substr(begin, end - begin), begin);
         if (found && found->severity == Severity::Error) {
-            return found;
+            error = std::move(found);
+            return false;
         }
         if (found && !warning) {
             warning = std::move(found);
         }
-        if (comma == value.size()) {
-            break;
-        }
-        start = comma + 1;
+        return true;
+    });
+    if (error) {
+        return error;
     }
     if (auto tooLong = checkLength(row, value, context)) {
         if (tooLong->severity == Severity::Error || !warning) {
@@ -283,30 +298,22 @@ std::optional<ValueProblem> checkList(const ParameterEntry& row, std::string_vie
 std::string valueAsDescribed(const ParameterEntry& row, std::string_view value) {
     const ValueRule& rule = valueRuleFor(row);
     std::string out(value);
-    if (rule.kind != RuleKind::Word && rule.kind != RuleKind::WordList) {
-        return out;
-    }
-    // Each item between commas, without the blanks around it; a word has no comma.
-    for (std::size_t start = 0; start <= out.size();) {
-        const std::size_t comma = rule.kind == RuleKind::WordList
-                                      ? std::min(out.find(',', start), out.size())
-                                      : out.size();
-        std::size_t begin = start;
-        std::size_t end = comma;
-        while (begin < end && isBlank(out[begin])) {
-            ++begin;
-        }
-        while (end > begin && isBlank(out[end - 1])) {
-            --end;
-        }
-        const std::string_view item(out.data() + begin, end - begin);
+    // A word in other letters has the word's length, so each item keeps its place.
+    const auto spell = [&](std::size_t begin, std::size_t end) {
         for (std::string_view word : rule.words()) {
-            if (equalIgnoringCase(item, word)) {
+            if (equalIgnoringCase(value.substr(begin, end - begin), word)) {
                 out.replace(begin, end - begin, word);
                 break;
             }
         }
-        start = comma + 1;
+        return true;
+    };
+    if (rule.kind == RuleKind::WordList) {
+        forEachItem(value, spell);
+    } else if (rule.kind == RuleKind::Word) {
+        const std::string_view word = trimmed(value);
+        const std::size_t begin = static_cast<std::size_t>(word.data() - value.data());
+        spell(begin, begin + word.size());
     }
     return out;
 }

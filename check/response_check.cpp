@@ -233,6 +233,47 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
+// The closest of the candidates that consider is called with, when one is close enough to
+// be a slip; at most three, in the candidates' order.
+template <typename EachCandidate>
+std::vector<std::string> closestAmong(std::string_view name, EachCandidate eachCandidate) {
+    const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
+    std::vector<std::string> closest;
+    if (name.size() > LONGEST_NAME) {
+        return closest;
+    }
+    std::size_t best = limit + 1;
+    const auto consider = [&](std::string_view candidate) {
+        // Names that differ in length by more than the limit are further apart than it.
+        if (candidate.size() > LONGEST_NAME || candidate.size() + limit < name.size() ||
+            name.size() + limit < candidate.size()) {
+            return;
+        }
+        const std::size_t distance = editDistance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            closest.clear();
+        }
+        if (distance == best && closest.size() < 3) {
+            closest.emplace_back(candidate);
+        }
+    };
+    eachCandidate(consider);
+    return closest;
+}
+
+// The closest keywords and parameter names.
+std::vector<std::string> closestKnownNames(std::string_view name) {
+    return closestAmong(name, [](const auto& consider) {
+        for (const KeywordRow& keyword : KEYWORDS) {
+            consider(keyword.name);
+        }
+        for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+            consider(ParameterCatalogue[i].name);
+        }
+    });
+}
+
 // A keyword line or a setting: NAME = value.
 struct Statement {
     std::size_t line;
@@ -449,7 +490,7 @@ class FileCheck {
         if (suggestions_.size() == SUGGESTED_NAMES) {
             return none;
         }
-        return suggestions_.emplace(name, closestNames(name)).first->second;
+        return suggestions_.emplace(name, closestKnownNames(name)).first->second;
     }
 
     void checkStatement(const Statement& statement) {
@@ -623,15 +664,7 @@ class FileCheck {
             checkSecretMode(statement);
         }
         if (productLine_ != nullptr && !appliesToProduct(row, ProductTable[product_].bit)) {
-            std::vector<std::string> products;
-            for (int p = 0; p < PRODUCT_COUNT; ++p) {
-                if (appliesToProduct(row, ProductTable[p].bit)) {
-                    products.push_back(texts_.productNames[p]);
-                }
-            }
-            addAtName(statement, Rule::NotForProduct, name,
-                      std::string(name) + " does not apply to " + texts_.productNames[product_] +
-                          "; it applies to " + joined(products, ", "));
+            addAtName(statement, Rule::NotForProduct, name, notForProductMessage(row, product_));
         }
         // The name as written, or on a line that may set the password as the catalogue
         // spells it.
@@ -894,33 +927,7 @@ class FileCheck {
 }  // namespace
 
 std::vector<std::string> closestNames(std::string_view name) {
-    const std::size_t limit = name.size() <= 4 ? 1 : name.size() <= 8 ? 2 : 3;
-    std::vector<std::string> closest;
-    if (name.size() > LONGEST_NAME) {
-        return closest;
-    }
-    std::size_t best = limit + 1;
-    const auto consider = [&](std::string_view candidate) {
-        // Names that differ in length by more than the limit are further apart than it.
-        if (candidate.size() + limit < name.size() || name.size() + limit < candidate.size()) {
-            return;
-        }
-        const std::size_t distance = editDistance(name, candidate);
-        if (distance < best) {
-            best = distance;
-            closest.clear();
-        }
-        if (distance == best && closest.size() < 3) {
-            closest.emplace_back(candidate);
-        }
-    };
-    for (const KeywordRow& keyword : KEYWORDS) {
-        consider(keyword.name);
-    }
-    for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
-        consider(ParameterCatalogue[i].name);
-    }
-    return closest;
+    return closestKnownNames(name);
 }
 
 std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
@@ -993,6 +1000,31 @@ ValueToWrite valueToWrite(const ParameterEntry& row, std::string_view shownName,
             checkSettingValue(row, shownName, written.value, maxAgents, codeSet, hidden);
     }
     return written;
+}
+
+std::vector<std::string> closestNames(std::string_view name,
+                                      std::span<const std::string_view> candidates) {
+    return closestAmong(name, [&](const auto& consider) {
+        for (std::string_view candidate : candidates) {
+            consider(candidate);
+        }
+    });
+}
+
+std::string productsOfParameter(const ParameterEntry& row) {
+    const Texts& texts = Texts::get();
+    std::vector<std::string> products;
+    for (int p = 0; p < PRODUCT_COUNT; ++p) {
+        if (appliesToProduct(row, ProductTable[p].bit)) {
+            products.push_back(texts.productNames[p]);
+        }
+    }
+    return joined(products, ", ");
+}
+
+std::string notForProductMessage(const ParameterEntry& row, int product) {
+    return std::string(row.name) + " does not apply to " + Texts::get().productNames[product] +
+           "; it applies to " + productsOfParameter(row);
 }
 
 std::optional<double> maxAgentsValue(std::string_view value) {

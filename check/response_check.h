@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,19 @@ struct ValueToWrite {
 ValueToWrite valueToWrite(const ParameterEntry& row, std::string_view shownName,
                           std::string_view value, std::optional<double> maxAgents,
                           const CodeSet& codeSet, bool hidden);
+
+// The closest of the candidates to a name that is none of them, when one is close enough to be
+// a slip (letter case aside, one edit in names of up to 4 characters, two up to 8, else
+// three): at most three, in the candidates' order.
+std::vector<std::string> closestNames(std::string_view name,
+                                      std::span<const std::string_view> candidates);
+
+// The products the row applies to, as the product list names them: "++HubProd++, ...".
+std::string productsOfParameter(const ParameterEntry& row);
+
+// "NAME does not apply to PRODUCT; it applies to ...", for a row that does not apply to the
+// product (its row in ProductTable).
+std::string notForProductMessage(const ParameterEntry& row, int product);
 
 // The number that a MAXAGENTS setting of this value bounds other rows with, when its row
 // accepts it; none otherwise.

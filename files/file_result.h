@@ -18,6 +18,7 @@ enum class FileStep {
     Truncate,     // cutting a file written in place to the new length
     Owner,        // giving the new file the old one's owner and group
     Permissions,  // giving the new file the old one's permission bits
+    OwnerOnly,    // taking the group's and others' access from a file written in place
     Sync,         // flushing the new bytes to the disk
     Close,
     Rename,  // putting the new file under its name

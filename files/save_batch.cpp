@@ -419,6 +419,8 @@ class Batch {
     }
 
   private:
+    bool ownerOnly(std::size_t i) const { return options_.ownerOnly && options_.ownerOnly(i); }
+
     void count() {
         if (options_.steps != nullptr) {
             options_.steps->fetch_add(1, std::memory_order_relaxed);
@@ -492,8 +494,10 @@ class Batch {
         bytes_.clear();
         compose_(i, bytes_);
         const std::string name = hidden(i);
+        const bool ownerOnly = this->ownerOnly(i);
         Descriptor fd(openat(folder.fd.get(), name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                             ownerOnly ? detail::OWNER_ONLY_MODE : detail::NEW_FILE_MODE));
         if (!fd.valid()) {
             return failed(FileStep::Create, errno);
         }
@@ -506,7 +510,8 @@ class Batch {
             old.st_mode = target.mode;
             old.st_uid = target.owner;
             old.st_gid = target.group;
-            if (FileResult taken = detail::takeOverOwnerAndMode(fd.get(), old); !taken.ok()) {
+            if (FileResult taken = detail::takeOverOwnerAndMode(fd.get(), old, ownerOnly);
+                !taken.ok()) {
                 return taken;
             }
         }
@@ -570,7 +575,8 @@ class Batch {
                 struct stat old {};
                 old.st_mode = target.mode;
                 old.st_uid = target.owner;
-                if (FileResult written = detail::writeInPlace(pathOf(i), old, bytes_, NO_STALL);
+                if (FileResult written =
+                        detail::writeInPlace(pathOf(i), old, bytes_, NO_STALL, ownerOnly(i));
                     !written.ok()) {
                     return written;
                 }

@@ -62,6 +62,10 @@ struct BatchOptions {
     // file is written and one when it takes its name, so a batch ends at twice its number of
     // files.
     std::atomic<std::size_t>* steps = nullptr;
+    // Whether a file holds a secret, asked before it is written: it is then made, kept and
+    // written in place as saveFile does with SaveOptions::ownerOnly (its hidden file, too, is
+    // its owner's alone from the start). None: no file holds one.
+    std::function<bool(std::size_t file)> ownerOnly{};
 };
 
 // Every problem that stands in the way of writing the files `names` into `directory`: a name

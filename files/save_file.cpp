@@ -21,6 +21,10 @@ using detail::failed;
 using detail::lastComponent;
 using detail::Place;
 
+mode_t newFileMode(const SaveOptions& options) {
+    return options.ownerOnly ? detail::OWNER_ONLY_MODE : detail::NEW_FILE_MODE;
+}
+
 // A name that a regular file can be created under: not ending in '/', "." or "..".
 bool namesAFile(std::string_view path) {
     const std::string_view last = lastComponent(path);
@@ -55,7 +59,8 @@ FileResult inPlaceWhereRefused(const std::string& path, const struct stat& old,
     if (refused != EACCES && refused != EPERM) {
         return failed(step, refused);
     }
-    const FileResult inPlace = detail::writeInPlace(path, old, bytes, options.stallLimit);
+    const FileResult inPlace =
+        detail::writeInPlace(path, old, bytes, options.stallLimit, options.ownerOnly);
     return inPlace.step == FileStep::Open ? failed(step, refused) : inPlace;
 }
 
@@ -67,7 +72,8 @@ FileResult fill(int fd, const struct stat* old, std::string_view bytes,
         return failed(FileStep::Write, error);
     }
     if (old != nullptr) {
-        if (const FileResult taken = detail::takeOverOwnerAndMode(fd, *old); !taken.ok()) {
+        if (const FileResult taken = detail::takeOverOwnerAndMode(fd, *old, options.ownerOnly);
+            !taken.ok()) {
             return taken;
         }
     }
@@ -84,7 +90,8 @@ FileResult replaceThroughNamedFile(const std::string& path, const struct stat* o
                                    std::string_view bytes, const SaveOptions& options) {
     const Place place{AT_FDCWD, directoryPart(path)};
     std::string temporary;
-    Descriptor fd = detail::createNamed(place, lastComponent(path), temporary);
+    Descriptor fd =
+        detail::createNamed(place, lastComponent(path), temporary, newFileMode(options));
     if (!fd.valid()) {
         return old != nullptr ? inPlaceWhereRefused(path, *old, bytes, options, FileStep::Create)
                               : failed(FileStep::Create, errno);
@@ -117,7 +124,7 @@ FileResult replaceThroughNamedFile(const std::string& path, const struct stat* o
 FileResult replace(const std::string& path, const struct stat* old, std::string_view bytes,
                    const SaveOptions& options) {
     const Place place{AT_FDCWD, directoryPart(path)};
-    Descriptor fd = detail::createUnnamed(place);
+    Descriptor fd = detail::createUnnamed(place, newFileMode(options));
     if (!fd.valid()) {
         if (detail::offersNoUnnamedFiles(errno)) {
             return replaceThroughNamedFile(path, old, bytes, options);
@@ -198,7 +205,8 @@ FileResult saveFile(const std::string& path, std::string_view bytes, const SaveO
         return failed(FileStep::Inspect, EISDIR);
     }
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
-        return detail::writeInPlace(target.name, status, bytes, options.stallLimit);
+        return detail::writeInPlace(target.name, status, bytes, options.stallLimit,
+                                    options.ownerOnly);
     }
     return replace(target.name, &status, bytes, options);
 }

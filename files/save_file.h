@@ -27,6 +27,13 @@ struct SaveOptions {
     Existing existing = Existing::Replace;
     // How long a pipe, socket or device may take no byte before the save gives up (EAGAIN).
     std::chrono::milliseconds stallLimit{5000};
+    // The bytes hold a secret (a password): no one but the file's owner may read them at any
+    // moment. The new file is made with mode 0600 (less the umask) and keeps it: a file it
+    // replaces gives it its owner and group but none of the group's and others' permission
+    // bits. A file written in place loses those bits before its first byte is written, and
+    // where they cannot be taken (another user's file) the save fails (FileStep::OwnerOnly)
+    // with nothing written. A descriptor, FIFO, socket or device is written as it is.
+    bool ownerOnly = false;
     // For tests: runs when the new file is complete and on the disk, just before it takes a
     // name.
     std::function<void()> beforeNaming{};

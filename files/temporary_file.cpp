@@ -42,14 +42,14 @@ std::string Place::at(std::string_view name) const {
     return path;
 }
 
-Descriptor createUnnamed(const Place& place) {
+Descriptor createUnnamed(const Place& place, mode_t mode) {
     if (!unnamedFilesCanBeLinked()) {
         errno = EOPNOTSUPP;
         return Descriptor();
     }
     const std::string directory = place.prefix.empty() ? "." : std::string(place.prefix);
     return Descriptor(
-        openat(place.fd, directory.c_str(), O_WRONLY | O_TMPFILE | O_NOCTTY | O_CLOEXEC, 0666));
+        openat(place.fd, directory.c_str(), O_WRONLY | O_TMPFILE | O_NOCTTY | O_CLOEXEC, mode));
 }
 
 bool offersNoUnnamedFiles(int error) {
@@ -94,12 +94,13 @@ std::string temporaryName(std::string_view name) {
     return result;
 }
 
-Descriptor createNamed(const Place& place, std::string_view forName, std::string& temporary) {
+Descriptor createNamed(const Place& place, std::string_view forName, std::string& temporary,
+                       mode_t mode) {
     Descriptor fd;
     for (int tries = 0; !fd.valid() && tries < TEMPORARY_NAME_TRIES; ++tries) {
         temporary = place.at(temporaryName(forName));
         fd = Descriptor(openat(place.fd, temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
         if (!fd.valid() && errno != EEXIST) {
             break;
         }

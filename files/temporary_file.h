@@ -24,10 +24,15 @@ struct Place {
     std::string at(std::string_view name) const;
 };
 
-// An unnamed file open for writing in the place, mode 0666 less the umask. Invalid with
+// The mode a new file is made with: 0666, or 0600 for one that holds a secret; less the
+// umask.
+inline constexpr mode_t NEW_FILE_MODE = 0666;
+inline constexpr mode_t OWNER_ONLY_MODE = 0600;
+
+// An unnamed file open for writing in the place, with the mode (less the umask). Invalid with
 // errno set when it could not be made; where the reason is that the file system or the
 // system offers none, offersNoUnnamedFiles(errno) is true and a named file is the way.
-Descriptor createUnnamed(const Place& place);
+Descriptor createUnnamed(const Place& place, mode_t mode = NEW_FILE_MODE);
 bool offersNoUnnamedFiles(int error);
 
 // Gives the unnamed file `fd` the name in the place; never replaces: an existing name fails
@@ -39,9 +44,11 @@ int linkUnnamed(int fd, const Place& place, std::string_view name);
 // differs from one call to the next and between processes.
 std::string temporaryName(std::string_view name);
 
-// A new file under a new temporary name for `forName`, created exclusively, mode 0666 less
-// the umask; `temporary` receives its name in the place. Invalid with errno set on failure.
-Descriptor createNamed(const Place& place, std::string_view forName, std::string& temporary);
+// A new file under a new temporary name for `forName`, created exclusively, with the mode
+// (less the umask); `temporary` receives its name in the place. Invalid with errno set on
+// failure.
+Descriptor createNamed(const Place& place, std::string_view forName, std::string& temporary,
+                       mode_t mode = NEW_FILE_MODE);
 
 // Links the unnamed file under a new temporary name for `forName`; `temporary` receives it.
 // Returns 0 or the errno.

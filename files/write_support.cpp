@@ -65,13 +65,20 @@ Descriptor openInPlace(const std::string& path, const struct stat& known, bool& 
     return fd;
 }
 
-FileResult writeOpened(Descriptor& fd, std::string_view bytes,
-                       std::chrono::milliseconds stallLimit) {
+FileResult writeOpened(Descriptor& fd, std::string_view bytes, std::chrono::milliseconds stallLimit,
+                       bool ownerOnly) {
     struct stat status {};
     if (fstat(fd.get(), &status) != 0) {
         return failed(FileStep::Inspect, errno);
     }
     const bool regular = S_ISREG(status.st_mode);
+    // A secret goes only into a file that no one else may read any more.
+    if (regular && ownerOnly && (status.st_mode & 07777) != ownerOnlyMode(status.st_mode)) {
+        if (fchmod(fd.get(), ownerOnlyMode(status.st_mode)) != 0) {
+            return failed(FileStep::OwnerOnly, errno);
+        }
+        status.st_mode = (status.st_mode & ~mode_t{07777}) | ownerOnlyMode(status.st_mode);
+    }
     const auto size = static_cast<off_t>(bytes.size());
     if (regular && size > status.st_size) {
         if (const int error = reserve(fd.get(), size); error != 0) {
@@ -171,7 +178,7 @@ int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimi
     return 0;
 }
 
-FileResult takeOverOwnerAndMode(int fd, const struct stat& old) {
+FileResult takeOverOwnerAndMode(int fd, const struct stat& old, bool ownerOnly) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Only root may give a file away; the group alone may still be allowed.
@@ -181,26 +188,31 @@ FileResult takeOverOwnerAndMode(int fd, const struct stat& old) {
             }
         }
     }
-    if (fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+    const mode_t mode =
+        ownerOnly ? ownerOnlyMode(old.st_mode) : (old.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    if (fchmod(fd, mode) != 0) {
         return failed(FileStep::Permissions, errno);
     }
     return {};
 }
 
 FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
-                        std::chrono::milliseconds stallLimit) {
+                        std::chrono::milliseconds stallLimit, bool ownerOnly) {
     bool granted = false;
     Descriptor fd = openInPlace(path, known, granted);
+    // The mode that the open changed, given back after a failure; never the group's or
+    // others' bits over what may be part of a secret.
+    const mode_t before = ownerOnly ? known.st_mode & S_IRWXU : known.st_mode & 07777;
     if (!fd.valid()) {
         const int error = errno;
         if (granted) {
-            chmod(path.c_str(), known.st_mode & 07777);
+            chmod(path.c_str(), before);
         }
         return failed(FileStep::Open, error);
     }
-    const FileResult result = writeOpened(fd, bytes, stallLimit);
+    const FileResult result = writeOpened(fd, bytes, stallLimit, ownerOnly);
     if (!result.ok() && granted) {
-        chmod(path.c_str(), known.st_mode & 07777);
+        chmod(path.c_str(), before);
     }
     return result;
 }

@@ -52,9 +52,16 @@ inline constexpr int TEMPORARY_NAME_TRIES = 100;
 int writeAll(int fd, std::string_view bytes, std::chrono::milliseconds stallLimit);
 
 // Gives the new file `fd` what the old file had: its owner and group where the process may
-// change them (root), then its permission bits with the owner's read and write bits added.
-// The owner goes first, since changing it clears the set-user-ID and set-group-ID bits.
-FileResult takeOverOwnerAndMode(int fd, const struct stat& old);
+// change them (root), then its permission bits with the owner's read and write bits added;
+// with ownerOnly, the owner's bits alone (a file that holds a secret). The owner goes first,
+// since changing it clears the set-user-ID and set-group-ID bits.
+FileResult takeOverOwnerAndMode(int fd, const struct stat& old, bool ownerOnly = false);
+
+// The permission bits of a file that holds a secret, from the bits it had: the owner's, with
+// read and write; none of the group's or others', nor set-user-ID, set-group-ID or sticky.
+constexpr mode_t ownerOnlyMode(mode_t mode) {
+    return (mode & S_IRWXU) | S_IRUSR | S_IWUSR;
+}
 
 // Writes into the existing file itself, for the names that a new file must not replace or
 // cannot: a FIFO, socket or device, a file with other hard links, a file in a directory that
@@ -62,7 +69,9 @@ FileResult takeOverOwnerAndMode(int fd, const struct stat& old);
 // a regular file written this way can lose its old bytes when the write fails part way;
 // reserving the space of the new bytes before the first old byte is overwritten leaves only a
 // failure of the disk itself to do that. A failure gives back the mode that the open changed.
+// With ownerOnly a regular file first loses the group's and others' bits (ownerOnlyMode), or
+// the write fails (FileStep::OwnerOnly) before any byte.
 FileResult writeInPlace(const std::string& path, const struct stat& known, std::string_view bytes,
-                        std::chrono::milliseconds stallLimit);
+                        std::chrono::milliseconds stallLimit, bool ownerOnly = false);
 
 }  // namespace kx7::files::detail

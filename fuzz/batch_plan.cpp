@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string_view csv(reinterpret_cast<const char*>(bytes), size);
-    const kx7::BatchPlan plan = kx7::planBatch(csv, kx7::CodeSet());
+    const kx7::BatchPlan plan = kx7::planBatch(csv, {}, kx7::CodeSet());
     // Lines end in CR LF, LF or CR: no more lines than line end characters, and one.
     const auto lineEnds =
         std::count_if(csv.begin(), csv.end(), [](char c) { return c == '\r' || c == '\n'; });

@@ -6,7 +6,11 @@
 #include <optional>
 #include <unordered_map>
 
+#include "catalogue/parameters.h"
+#include "check/response_check.h"
+#include "response/response_document.h"
 #include "text/ascii_text.h"
+#include "tool/catalogue_names.h"
 #include "tool/csv_records.h"
 #include "tool/generate_request.h"
 
@@ -55,7 +59,7 @@ constexpr std::array<std::string_view, 27> DEVICE_NAMES{{
 // Besides '/' and control characters, which no name here may hold.
 constexpr std::string_view SHARE_FORBIDDEN = ":*?\"<>|\\";
 // The most bytes a file name may have, on Linux as on those file systems.
-constexpr std::size_t LONGEST_NAME = 255;
+constexpr std::size_t LONGEST_FILE_NAME = 255;
 // A name longer than this is shown cut in the middle.
 constexpr std::size_t SHOWN_NAME = 60;
 
@@ -79,34 +83,81 @@ std::string columnNames() {
     return out;
 }
 
-// Where each column stands in a row; nullopt for a column the header leaves out.
-using ColumnPlaces = std::array<std::optional<std::size_t>, COLUMN_COUNT>;
+// Where each column stands in a row: the fixed ones (nullopt for one the header leaves out),
+// and the parameters' by their rows, in the header's order.
+struct ColumnPlaces {
+    std::array<std::optional<std::size_t>, COLUMN_COUNT> fixed;
+    std::vector<std::pair<std::size_t, std::uint16_t>> parameters;
+};
+
+std::string columnsSentence() {
+    return "the columns are " + columnNames() + " and the parameters' names";
+}
+
+// What a name that is no column could have meant.
+std::string unknownColumnMessage(std::string_view name, std::string_view written) {
+    static const std::vector<std::string_view> candidates = [] {
+        std::vector<std::string_view> all;
+        for (const ColumnRow& known : COLUMNS) {
+            all.emplace_back(known.name);
+        }
+        for (std::size_t i = 0; i + 1 < ParameterCatalogue.size(); ++i) {
+            all.emplace_back(ParameterCatalogue[i].name);
+        }
+        return all;
+    }();
+    std::string message = "unknown column " + inQuotes(written) + "; " + columnsSentence();
+    const std::vector<std::string> closest = closestNames(name, candidates);
+    return closest.empty() ? message : message + "; did you mean " + joined(closest, " or ") + "?";
+}
 
 ColumnPlaces readHeader(const CsvRecord& header, std::vector<BatchProblem>& problems) {
     ColumnPlaces places;
+    std::vector<bool> parameterNamed(ParameterCatalogue.size(), false);
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string_view name = trimmed(header.fields[i]);
         const auto known = std::find_if(COLUMNS.begin(), COLUMNS.end(), [&](const ColumnRow& s) {
             return equalIgnoringCase(name, s.name);
         });
-        if (known == COLUMNS.end()) {
-            problems.push_back({header.line, "unknown column " + inQuotes(header.fields[i]) +
-                                                 "; the columns are " + columnNames()});
-        } else if (places[known->column]) {
-            problems.push_back({header.line, std::string("column ") + known->name +
-                                                 " is named twice; name each column once"});
+        if (known != COLUMNS.end()) {
+            if (places.fixed[known->column]) {
+                problems.push_back({header.line, std::string("column ") + known->name +
+                                                     " is named twice; name each column once"});
+            } else {
+                places.fixed[known->column] = i;
+            }
+            continue;
+        }
+        const NameMatch match = matchName(name);
+        if (match.kind == NameKind::Parameter || match.kind == NameKind::Alias) {
+            if (parameterNamed[match.index]) {
+                problems.push_back({header.line, "column " + std::string(canonicalName(match)) +
+                                                     " is named twice; name each column once"});
+            } else {
+                parameterNamed[match.index] = true;
+                places.parameters.emplace_back(i, match.index);
+            }
+        } else if (match.kind == NameKind::Keyword) {
+            problems.push_back(
+                {header.line, "column " + inQuotes(header.fields[i]) +
+                                  " names a keyword line, which the batch writes from a row's "
+                                  "choices; " +
+                                  columnsSentence()});
         } else {
-            places[known->column] = i;
+            problems.push_back({header.line, unknownColumnMessage(name, header.fields[i])});
         }
     }
     for (const ColumnRow& known : COLUMNS) {
-        if (known.required && !places[known.column]) {
+        if (known.required && !places.fixed[known.column]) {
             problems.push_back({header.line, std::string("the header names no ") + known.name +
                                                  " column; file and product are required, "
                                                  "and the columns are " +
                                                  columnNames()});
         }
     }
+    // A row's settings in catalogue order.
+    std::sort(places.parameters.begin(), places.parameters.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     return places;
 }
 
@@ -146,8 +197,15 @@ bool allEmpty(const CsvRecord& record) {
 class Planner {
   public:
     Planner(BatchPlan& plan, const ColumnPlaces& places, std::size_t fieldCount,
-            const CodeSet& codeSet)
-        : plan_(plan), places_(places), fieldCount_(fieldCount), codeSet_(codeSet) {}
+            std::span<const FoundSetting> shared, const CodeSet& codeSet)
+        : plan_(plan),
+          places_(places),
+          fieldCount_(fieldCount),
+          shared_(shared),
+          codeSet_(codeSet) {}
+
+    // The product bits of the rows planned, good or not, whose product is known.
+    std::uint32_t productsSeen() const { return productsSeen_; }
 
     void row(const CsvRecord& record) {
         if (allEmpty(record)) {
@@ -173,27 +231,57 @@ class Planner {
         GenerateRequest request;
         request.product = trimmed(field(record, PRODUCT));
         request.components = componentNames(field(record, COMPONENTS));
-        if (places_[DIRECTORY]) {
+        if (places_.fixed[DIRECTORY]) {
             request.directory = field(record, DIRECTORY);
         }
         std::vector<std::string> optionProblems;
         request.updateConfig = option(record, UPDATE_CONFIG, request.updateConfig, optionProblems);
         request.saveBackup = option(record, BACKUP, request.saveBackup, optionProblems);
         ResolvedRequest resolved = resolveRequest(request, codeSet_);
-        for (std::string& p : resolved.problems) {
-            problem(record.line, std::move(p));
+        for (RequestProblem& p : resolved.problems) {
+            problem(record.line, std::move(p.message));
         }
         for (std::string& p : optionProblems) {
             problem(record.line, std::move(p));
         }
+        ResponseSettings own;
+        bool secret = false;
+        if (const std::optional<std::uint32_t> product = findProduct(request.product)) {
+            productsSeen_ |= ProductTable[*product].bit;
+            std::vector<RequestProblem> settingProblems;
+            own = settingsFor(overlaid(shared_, cells(record)), *product,
+                              SharedSettings::CheckedOnce, codeSet_, settingProblems);
+            for (RequestProblem& p : settingProblems) {
+                problem(record.line, std::move(p.message));
+            }
+            secret = setsSecret(own, *product) || setsSecret(plan_.shared, *product);
+        }
         if (plan_.problems.size() == problemsBefore) {
-            plan_.entries.push_back({record.line, file, std::move(resolved.choices)});
+            plan_.entries.push_back(
+                {record.line, file, std::move(resolved.choices), std::move(own), secret});
         }
     }
 
   private:
     std::string_view field(const CsvRecord& record, Column column) const {
-        return places_[column] ? std::string_view(record.fields[*places_[column]]) : "";
+        return places_.fixed[column] ? std::string_view(record.fields[*places_.fixed[column]]) : "";
+    }
+
+    // What the row's cells set: each non-empty cell of a parameter's column, without the
+    // blanks around it, as every field is taken.
+    std::vector<FoundSetting> cells(const CsvRecord& record) const {
+        std::vector<FoundSetting> set;
+        for (const auto& [place, row] : places_.parameters) {
+            const std::string_view value = trimmed(record.fields[place]);
+            if (!value.empty()) {
+                set.push_back({row,
+                               std::string(value),
+                               SettingOrigin::Cell,
+                               {},
+                               std::string_view(ParameterCatalogue[row].name) == SECRET_PARAMETER});
+            }
+        }
+        return set;
     }
 
     bool option(const CsvRecord& record, Column column, bool byDefault,
@@ -232,7 +320,9 @@ class Planner {
     BatchPlan& plan_;
     const ColumnPlaces& places_;
     std::size_t fieldCount_;
+    std::span<const FoundSetting> shared_;
     const CodeSet& codeSet_;
+    std::uint32_t productsSeen_ = 0;
     std::unordered_map<std::string, std::size_t> lines_;  // the line that names each file
     // Each file name in small letters: the first name written so and its line.
     std::unordered_map<std::string, std::pair<std::string, std::size_t>> folded_;
@@ -264,9 +354,9 @@ std::string fileNameProblem(std::string_view name) {
         return "file name " + shownName(name) + " holds the control character " + code +
                "; give a name without control characters";
     }
-    if (name.size() > LONGEST_NAME) {
+    if (name.size() > LONGEST_FILE_NAME) {
         return "file name " + shownName(name) + " is " + std::to_string(name.size()) +
-               " bytes long; a file name holds at most " + std::to_string(LONGEST_NAME);
+               " bytes long; a file name holds at most " + std::to_string(LONGEST_FILE_NAME);
     }
     return {};
 }
@@ -291,8 +381,11 @@ std::string fileNameWarning(std::string_view name) {
     return {};
 }
 
-BatchPlan planBatch(std::string_view csv, const CodeSet& codeSet) {
+BatchPlan planBatch(std::string_view csv, std::span<const SettingText> shared,
+                    const CodeSet& codeSet) {
     BatchPlan plan;
+    const std::vector<FoundSetting> found = findSettings(shared, plan.settingProblems);
+    plan.shared = checkShared(found, codeSet, plan.settingProblems);
     if (csv.starts_with(BYTE_ORDER_MARK)) {
         csv.remove_prefix(BYTE_ORDER_MARK.size());
     }
@@ -305,10 +398,23 @@ BatchPlan planBatch(std::string_view csv, const CodeSet& codeSet) {
     if (!content.records.empty()) {
         const CsvRecord& header = content.records.front();
         const ColumnPlaces places = readHeader(header, plan.problems);
-        if (plan.ok()) {
-            Planner planner(plan, places, header.fields.size(), codeSet);
+        if (plan.problems.empty()) {
+            Planner planner(plan, places, header.fields.size(), found, codeSet);
             for (std::size_t i = 1; i < content.records.size(); ++i) {
                 planner.row(content.records[i]);
+            }
+            // A shared setting that no row's product takes is no setting at all.
+            const std::uint32_t seen = planner.productsSeen();
+            for (const FoundSetting& setting : found) {
+                const ParameterEntry& row = ParameterCatalogue[setting.row];
+                if (seen != 0 && !appliesToProduct(row, seen)) {
+                    const std::string_view option = optionOf(setting.origin);
+                    plan.settingProblems.push_back(
+                        {setting.place,
+                         (option.empty() ? "" : std::string(option) + ": ") + row.name +
+                             " applies to none of the batch's products; it applies to " +
+                             productsOfParameter(row)});
+                }
             }
         }
     }

@@ -46,21 +46,109 @@ std::string readAll(const std::string& name, std::string& bytes) {
     return {};
 }
 
+// A values file is a fragment of a response file, which holds at most 1 MiB; a value read
+// from a file is at most a few hundred bytes (the longest a parameter takes is 1024
+// characters), so 64 KiB is room enough and keeps a device that never ends out.
+constexpr std::size_t LARGEST_VALUES_FILE = 1024 * 1024;
+constexpr std::size_t LARGEST_VALUE_FILE = 64 * 1024;
+
+void reportProblems(std::span<const RequestProblem> problems) {
+    for (const RequestProblem& problem : problems) {
+        if (problem.place.empty()) {
+            reportError(problem.message);
+        } else {
+            reportAt(problem.place, problem.message);
+        }
+    }
+}
+
+// The value a file holds for --set-from-file: its bytes without one final LF or CR LF.
+std::string valueOfFile(std::string bytes) {
+    if (bytes.ends_with('\n')) {
+        bytes.pop_back();
+        if (bytes.ends_with('\r')) {
+            bytes.pop_back();
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
-int generateOne(const GenerateRequest& request, const std::string& output, bool force,
-                const CodeSet& codeSet) {
-    const ResolvedRequest resolved = resolveRequest(request, codeSet);
-    for (const std::string& problem : resolved.problems) {
-        reportError(problem);
+int gatherSettings(const SettingOptions& options, std::vector<SettingText>& texts,
+                   std::vector<RequestProblem>& problems) {
+    if (!options.values.empty()) {
+        const files::ReadResult read =
+            files::readFile(options.values, {.limit = LARGEST_VALUES_FILE});
+        if (!read.ok()) {
+            reportError("cannot read " + inQuotes(options.values) + ": " +
+                        (read.tooLarge ? std::string("larger than 1 MiB, which no values file is")
+                                       : errorText(read.error)));
+            return EXIT_USAGE;
+        }
+        for (SettingText& text : readValuesFile(read.bytes, options.values, problems)) {
+            texts.push_back(std::move(text));
+        }
     }
-    if (!resolved.ok()) {
+    for (const std::string& argument : options.set) {
+        if (auto text = splitSetting(argument, SettingOrigin::Set, problems)) {
+            texts.push_back(std::move(*text));
+        }
+    }
+    for (const std::string& argument : options.setFromFile) {
+        auto text = splitSetting(argument, SettingOrigin::SetFromFile, problems);
+        if (!text) {
+            continue;
+        }
+        if (text->value.empty()) {
+            problems.push_back({{}, "--set-from-file: " + text->name + "= names no file"});
+            continue;
+        }
+        const files::ReadResult read = files::readFile(text->value, {.limit = LARGEST_VALUE_FILE});
+        if (!read.ok()) {
+            reportError("cannot read " + inQuotes(text->value) + " for " + inQuotes(text->name) +
+                        ": " +
+                        (read.tooLarge ? std::string("larger than 64 KiB, which no value is")
+                                       : errorText(read.error)));
+            return EXIT_USAGE;
+        }
+        text->value = valueOfFile(read.bytes);
+        texts.push_back(std::move(*text));
+    }
+    for (const std::string& argument : options.setFromEnv) {
+        auto text = splitSetting(argument, SettingOrigin::SetFromEnv, problems);
+        if (!text) {
+            continue;
+        }
+        const char* value = text->value.empty() ? nullptr : std::getenv(text->value.c_str());
+        if (value == nullptr) {
+            problems.push_back(
+                {{},
+                 "--set-from-env: " + (text->value.empty()
+                                           ? text->name + "= names no variable"
+                                           : "the environment has no variable " +
+                                                 inQuotes(text->value) + " for " + text->name)});
+            continue;
+        }
+        text->value = value;
+        texts.push_back(std::move(*text));
+    }
+    return EXIT_DONE;
+}
+
+int generateOne(const GenerateRequest& request, const std::string& output, bool force,
+                std::vector<RequestProblem> problems, const CodeSet& codeSet) {
+    const ResolvedRequest resolved = resolveRequest(request, codeSet);
+    reportProblems(problems);
+    reportProblems(resolved.problems);
+    if (!problems.empty() || !resolved.ok()) {
         return EXIT_REFUSED;
     }
-    const std::string bytes = composeResponseFile(resolved.choices, orWord(), codeSet);
+    const std::string bytes =
+        composeResponseFile(resolved.choices, resolved.settings, orWord(), codeSet);
     const std::string failure = output.empty() || output == STANDARD_STREAM
                                     ? writeStandardOutput(bytes)
-                                    : writeFile(output, bytes, force);
+                                    : writeFile(output, bytes, force, resolved.secret());
     if (!failure.empty()) {
         reportError(failure);
         return EXIT_REFUSED;
@@ -69,6 +157,7 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 }
 
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force,
+                  std::span<const SettingText> settings, std::vector<RequestProblem> problems,
                   const CodeSet& codeSet) {
     const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
     const Interruption interruption;
@@ -87,7 +176,10 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
-    BatchPlan plan = planBatch(csv, codeSet);
+    BatchPlan plan = planBatch(csv, settings, codeSet);
+    plan.settingProblems.insert(plan.settingProblems.begin(),
+                                std::make_move_iterator(problems.begin()),
+                                std::make_move_iterator(problems.end()));
     csv = std::string();
 
     std::vector<std::string_view> names;
@@ -104,7 +196,9 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
             plan.problems.push_back({plan.entries[problem.file].line, std::move(problem.message)});
         }
     }
-    // Problems and warnings in the order of their lines, as a compiler gives them.
+    // The shared settings' problems first, at their own places; then the batch file's
+    // problems and warnings in the order of their lines, as a compiler gives them.
+    reportProblems(plan.settingProblems);
     std::vector<std::pair<const BatchProblem*, bool>> said;
     for (const BatchProblem& problem : plan.problems) {
         said.emplace_back(&problem, false);
@@ -120,10 +214,11 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     }
     if (!plan.ok() || directoryRefused) {
-        if (!plan.ok()) {
-            reportError(std::to_string(plan.problems.size()) +
-                        (plan.problems.size() == 1 ? " problem" : " problems") + " in " +
-                        inQuotes(batchName) + "; nothing was written");
+        const std::size_t count = plan.problems.size() + plan.settingProblems.size();
+        if (count != 0) {
+            reportError(std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                        (plan.settingProblems.empty() ? " in " + inQuotes(batchName) : "") +
+                        "; nothing was written");
         }
         return EXIT_REFUSED;
     }
@@ -133,9 +228,12 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
 
     // Each file is composed when its turn comes: only one file's bytes are held at a time.
     const std::string word = orWord();
+    ResponseSettings settingsOfFile;
     const auto compose = [&](std::size_t file, std::string& bytes) {
-        appendResponseFile(bytes, plan.entries[file].choices, word, codeSet);
+        plan.settingsOf(plan.entries[file], settingsOfFile);
+        appendResponseFile(bytes, plan.entries[file].choices, settingsOfFile, word, codeSet);
     };
+    const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
     BatchWrite outcome;
     {
         // Each file counts twice, once written and once under its name.
@@ -143,8 +241,8 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         ProgressBar bar(names.size(), start);
         bar.run(
             [&] {
-                outcome = writeBatch(outputDirectory, names, compose, force, Interruption::signal,
-                                     &steps);
+                outcome = writeBatch(outputDirectory, names, compose, secret, force,
+                                     Interruption::signal, &steps);
             },
             [&] { return steps.load(std::memory_order_relaxed) / 2; });
     }
@@ -164,6 +262,7 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
         bool force = false;
         std::string batch;
         std::string outputDirectory;
+        SettingOptions settings;
     };
     auto options = std::make_shared<Options>();
     CLI::App* command = app.add_subcommand(
@@ -178,12 +277,20 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
         "Batch file: a CSV file (RFC 4180) with a header row naming the columns file and "
         "product, and any of components (separated by ;), directory, update_config and "
         "backup (yes or no; empty for the dialog's default). A column left out takes the "
-        "dialog's initial choice; an empty directory writes no FILE line. Every row is "
+        "dialog's initial choice; an empty directory writes no FILE line. A column named as a "
+        "parameter sets it for its row; an empty cell sets nothing. Every row is "
         "checked before anything is written, and every problem is reported as FILE:LINE: "
         "message; nothing is written unless all rows are good. A failure, Ctrl-C, SIGTERM or "
         "SIGHUP while the files are written undoes the batch.\n\n"
-        "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch file "
-        "that cannot be read, 128 + the signal when a signal undid the batch.");
+        "Settings: each parameter set becomes NAME = value in the place of its comment line. "
+        "Of one parameter the most specific counts: --values, then --set (and its -from- "
+        "forms), then a row's cell. Every value is checked as check checks it before anything "
+        "is written; a value given from a file or the environment, and the password, are "
+        "never shown, and a file that sets the password is made for its owner alone (mode "
+        "0600).\n\n"
+        "Exit status: 0 done, 1 input refused (nothing written), 2 usage error or a batch, "
+        "values or value file that cannot be read, 128 + the signal when a signal undid the "
+        "batch.");
     GenerateRequest& request = options->request;
     const std::string single = "One file";
     const std::string many = "Many files";
@@ -241,10 +348,39 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
             ->group(many);
     command->add_flag("--force", options->force,
                       "Replace files that exist already (with -o FILE, or in DIR)");
+    const std::string both = "Settings (one file or many)";
+    SettingOptions& settings = options->settings;
+    command
+        ->add_option("--set", settings.set,
+                     "Set a parameter: its comment line becomes NAME = VALUE. Repeat for more; "
+                     "kx7resp-tool list parameters shows them and their values")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->group(both);
+    command
+        ->add_option("--set-from-file", settings.setFromFile,
+                     "Set a parameter to what FILE holds (without one final line end), so that "
+                     "a password stays out of the command line")
+        ->type_name("NAME=FILE")
+        ->allow_extra_args(false)
+        ->group(both);
+    command
+        ->add_option("--set-from-env", settings.setFromEnv,
+                     "Set a parameter to the value of an environment variable")
+        ->type_name("NAME=VARIABLE")
+        ->allow_extra_args(false)
+        ->group(both);
+    CLI::Option* values =
+        command
+            ->add_option("--values", settings.values,
+                         "Set the parameters that FILE sets, as NAME = value lines of a response "
+                         "file (comment lines allowed); --set and a batch's columns override them")
+            ->type_name("FILE")
+            ->group(both);
 
     const std::vector<CLI::Option*> singleOnly{product, component, directory,
                                                update,  backup,    output};
-    command->callback([options, singleOnly, output, batch, outputDirectory, codeSet] {
+    command->callback([options, singleOnly, output, batch, outputDirectory, values, codeSet] {
         const auto usage = [](const std::string& message) {
             return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
         };
@@ -270,10 +406,20 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
                 throw usage("--batch needs --output-dir DIR");
             }
         }
-        const int status =
-            batch->count() == 0
-                ? generateOne(options->request, options->output, options->force, codeSet)
-                : generateBatch(options->batch, options->outputDirectory, options->force, codeSet);
+        if (options->settings.values.empty() && values->count() != 0) {
+            throw usage("--values needs a file name");
+        }
+        std::vector<SettingText> texts;
+        std::vector<RequestProblem> problems;
+        int status = gatherSettings(options->settings, texts, problems);
+        if (status == EXIT_DONE && batch->count() == 0) {
+            options->request.settings = std::move(texts);
+            status = generateOne(options->request, options->output, options->force,
+                                 std::move(problems), codeSet);
+        } else if (status == EXIT_DONE) {
+            status = generateBatch(options->batch, options->outputDirectory, options->force, texts,
+                                   std::move(problems), codeSet);
+        }
         if (status != EXIT_DONE) {
             throw CLI::RuntimeError(status);
         }

@@ -32,8 +32,11 @@ ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& co
     choices.saveBackup = request.saveBackup;
 
     const std::optional<std::uint32_t> row = findProduct(request.product);
+    const auto problem = [&](std::string message) {
+        resolved.problems.push_back({{}, std::move(message)});
+    };
     if (!row) {
-        resolved.problems.push_back(unknownProductMessage(request.product));
+        problem(unknownProductMessage(request.product));
     } else {
         choices.productRow = *row;
         choices.productText = productText(*row);
@@ -42,13 +45,12 @@ ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& co
         for (const std::string& name : request.components) {
             const ComponentEntry* component = findOfferedComponent(*row, name);
             if (component == nullptr) {
-                resolved.problems.push_back("component " + inQuotes(name) + " is not offered for " +
-                                            choices.productText + ", which offers " +
-                                            offeredComponentList(*row));
+                problem("component " + inQuotes(name) + " is not offered for " +
+                        choices.productText + ", which offers " + offeredComponentList(*row));
             } else if ((given & component->bit) && !(repeated & component->bit)) {
                 repeated |= component->bit;
-                resolved.problems.push_back("component " + componentText(*component) +
-                                            " is given more than once; give each component once");
+                problem("component " + componentText(*component) +
+                        " is given more than once; give each component once");
             }
             given |= component ? component->bit : 0;
         }
@@ -59,8 +61,13 @@ ResolvedRequest resolveRequest(const GenerateRequest& request, const CodeSet& co
             }
         }
     }
-    if (std::string problem = directoryProblem(request.directory, codeSet); !problem.empty()) {
-        resolved.problems.push_back(std::move(problem));
+    if (std::string wrong = directoryProblem(request.directory, codeSet); !wrong.empty()) {
+        problem(std::move(wrong));
+    }
+    const std::vector<FoundSetting> settings = findSettings(request.settings, resolved.problems);
+    if (row) {
+        resolved.settings =
+            settingsFor(settings, *row, SharedSettings::Check, codeSet, resolved.problems);
     }
     return resolved;
 }

@@ -32,6 +32,8 @@ std::string failedStep(const FileResult& result, const std::string& name) {
         case FileStep::Owner:
         case FileStep::Permissions:
             return "cannot give the new " + name + " the old one's owner and permissions";
+        case FileStep::OwnerOnly:
+            return "cannot make " + name + ", which is written in place, its owner's alone";
         case FileStep::Sync:
             return "cannot flush " + name + " to the disk";
         case FileStep::Close:
@@ -102,8 +104,9 @@ std::string writeStandardOutput(std::string_view bytes) {
                        : "cannot write to standard output: " + files::errorText(result);
 }
 
-std::string writeFile(const std::string& path, std::string_view bytes, bool replace) {
+std::string writeFile(const std::string& path, std::string_view bytes, bool replace, bool secret) {
     files::SaveOptions options;
+    options.ownerOnly = secret;
     options.existing = replace ? files::Existing::Replace : files::Existing::Keep;
     options.stallLimit = files::NO_STALL_LIMIT;
     const FileResult result = files::saveFile(path, bytes, options);
@@ -152,9 +155,11 @@ std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
 }
 
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const std::function<void(std::size_t, std::string&)>& compose, bool replace,
+                      const std::function<void(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret, bool replace,
                       const std::function<int()>& interrupted, std::atomic<std::size_t>* steps) {
     files::BatchOptions options;
+    options.ownerOnly = secret;
     options.existing = replace ? files::Existing::Replace : files::Existing::Keep;
     options.interrupted = interrupted;
     options.steps = steps;

@@ -17,8 +17,10 @@ std::string writeStandardOutput(std::string_view bytes);
 
 // A new name, or with replace an existing file, which is never left partly written. A name
 // of an open descriptor (/dev/stdout, /dev/fd/N) is written through it, as standard output
-// is, whether or not it may be replaced.
-std::string writeFile(const std::string& path, std::string_view bytes, bool replace);
+// is, whether or not it may be replaced. secret: the bytes hold a password, and the file is
+// its owner's alone (mode 0600; a replaced file keeps its owner's bits only).
+std::string writeFile(const std::string& path, std::string_view bytes, bool replace,
+                      bool secret = false);
 
 // What stands in the way of the file `file` of a batch, as a sentence.
 struct BatchNameProblem {
@@ -39,11 +41,13 @@ struct BatchWrite {
 
 // Every file or none: nothing is under a file's name until every file is written and on the
 // disk (one sync for the batch), and a failure or a signal undoes it all. Without replace, a
-// name that exists fails the batch. compose gives a file's bytes; steps, when given, counts
-// the work done as the file layer's batch does: twice a file; interrupted tells a signal
-// that asks the batch to stop.
+// name that exists fails the batch. compose gives a file's bytes, and secret whether they
+// hold a password (the file is then its owner's alone, as with writeFile); steps, when given,
+// counts the work done as the file layer's batch does: twice a file; interrupted tells a
+// signal that asks the batch to stop.
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const std::function<void(std::size_t, std::string&)>& compose, bool replace,
+                      const std::function<void(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret, bool replace,
                       const std::function<int()>& interrupted,
                       std::atomic<std::size_t>* steps = nullptr);
 

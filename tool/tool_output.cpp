@@ -11,4 +11,10 @@ void reportError(std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void reportAt(std::string_view place, std::string_view message) {
+    std::string line(place);
+    line.append(": ").append(message).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace kx7

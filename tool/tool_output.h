@@ -13,4 +13,8 @@ inline constexpr int EXIT_USAGE = 2;    // wrong usage, or a file that cannot be
 // One line on standard error: "kx7resp-tool: " and the message.
 void reportError(std::string_view message);
 
+// One line on standard error about a place in a file the user gave, as compilers write them:
+// "FILE:LINE: " and the message.
+void reportAt(std::string_view place, std::string_view message);
+
 }  // namespace kx7

@@ -14,10 +14,10 @@
 namespace kx7::files {
 
 std::ostream& operator<<(std::ostream& out, const FileResult& result) {
-    static constexpr std::array STEPS = {"Done",     "Inspect", "FollowLink",    "Kind",
-                                         "Create",   "Open",    "Reserve",       "Write",
-                                         "Truncate", "Owner",   "Permissions",   "Sync",
-                                         "Close",    "Rename",  "DirectorySync", "Interrupted"};
+    static constexpr std::array STEPS = {
+        "Done",    "Inspect", "FollowLink", "Kind",          "Create",      "Open",
+        "Reserve", "Write",   "Truncate",   "Owner",         "Permissions", "OwnerOnly",
+        "Sync",    "Close",   "Rename",     "DirectorySync", "Interrupted"};
     static_assert(STEPS.size() == static_cast<std::size_t>(FileStep::Interrupted) + 1);
     out << STEPS[static_cast<std::size_t>(result.step)];
     if (result.error != 0) {

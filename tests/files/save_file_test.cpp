@@ -218,6 +218,47 @@ TEST_F(Save, ReplacedFileTakesTheOldModeWithOwnerReadAndWrite) {
     }
 }
 
+// A file that holds a secret keeps only its owner's permission bits, read and write added,
+// whether it is new, replaced or written in place (a second hard link).
+TEST_F(Save, AFileForItsOwnerAloneKeepsOnlyTheOwnersBits) {
+    struct Row {
+        std::optional<mode_t> before;  // nothing: a new name
+        bool linked;                   // another hard link: written in place
+        mode_t after;
+    };
+    // clang-format off
+    //  before        linked  after
+    const Row rows[] = {
+        {std::nullopt, false,  0600},
+        {0644,         false,  0600},
+        {0755,         false,  0700},
+        {02664,        false,  0600},
+        {0444,         false,  0600},
+        {0644,         true,   0600},
+        {0750,         true,   0700},
+    };
+    // clang-format on
+    umask(022);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << row.before.value_or(07777)
+                                        << (row.linked ? ", linked" : ""));
+        const std::string name = path("secret.rsp");
+        fs::remove(name);
+        fs::remove(path("second-name"));
+        if (row.before) {
+            writeFile(name, old_, *row.before);
+        }
+        if (row.linked) {
+            fs::create_hard_link(name, path("second-name"));
+        }
+
+        EXPECT_EQ(saveFile(name, new_, {.ownerOnly = true}), DONE);
+
+        EXPECT_EQ(contentOf(name), new_);
+        EXPECT_EQ(modeOf(name), row.after);
+    }
+}
+
 TEST_F(Save, ReplacedFileKeepsItsOwnerAndGroup) {
     if (!isRoot()) {
         GTEST_SKIP() << "only root may give a file to another user";

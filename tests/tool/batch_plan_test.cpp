@@ -24,7 +24,7 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
         ",,,,,\r\n"  // nothing asked: passed over
         "\" console.rsp\t\",++ConsoleProd++,,,,\r\n"
         "reach.rsp,REACHPROD,,\" C:\\PENTAK\",yes,no\r\n",
-        CodeSet());
+        {}, CodeSet());
     ASSERT_TRUE(plan.ok()) << plan.problems.front().message;
     ASSERT_EQ(plan.entries.size(), 3u);
 
@@ -45,7 +45,7 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
 }
 
 TEST(PlanBatch, ColumnsLeftOutTakeTheDialogsInitialChoices) {
-    const BatchPlan plan = planBatch("product,file\nkitprod,kit.rsp\n", CodeSet());
+    const BatchPlan plan = planBatch("product,file\nkitprod,kit.rsp\n", {}, CodeSet());
     ASSERT_TRUE(plan.ok());
     ASSERT_EQ(plan.entries.size(), 1u);
     EXPECT_EQ(plan.entries[0].choices,
@@ -68,13 +68,13 @@ TEST(PlanBatch, HeaderProblems) {
         {"no product column", "\n\nfile,directory\na,C:\\X\n",
          {{3, "the header names no product column; file and product are required, and " + columns}}},
         {"unknown and doubled columns", "file,product,backups,FILE\n",
-         {{1, "unknown column 'backups'; " + columns},
+         {{1, "unknown column 'backups'; " + columns + " and the parameters' names; did you mean backup?"},
           {1, "column file is named twice; name each column once"}}},
     };
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const BatchPlan plan = planBatch(row.csv, CodeSet());
+        const BatchPlan plan = planBatch(row.csv, {}, CodeSet());
         EXPECT_EQ(problemsOf(plan), row.problems);
         EXPECT_TRUE(plan.entries.empty());
     }
@@ -95,7 +95,7 @@ TEST(PlanBatch, EveryProblemOfEveryRow) {
         "short.rsp,hubprod\n"                             // 9
         "\"quoted\nx.rsp\",kitprod,,,,\n"                 // 10: six fields
         "last.rsp,hubprod,\"unclosed\n",                  // 12
-        CodeSet());
+        {}, CodeSet());
     EXPECT_FALSE(plan.ok());
     const std::vector<std::pair<std::size_t, std::string>> expected{
         {3,

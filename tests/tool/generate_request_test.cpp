@@ -79,7 +79,7 @@ TEST(ResolveRequest, GivesTheDialogsChoicesForEveryProduct) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const ResolvedRequest resolved = resolveRequest(row.request, CodeSet());
-        EXPECT_EQ(resolved.problems, std::vector<std::string>{});
+        EXPECT_EQ(resolved.problems, std::vector<RequestProblem>{});
         EXPECT_EQ(resolved.choices, row.choices);
         EXPECT_EQ(composeResponseFile(resolved.choices, "or", CodeSet()),
                   composeResponseFile(row.choices, "or", CodeSet()));
@@ -124,7 +124,12 @@ TEST(ResolveRequest, RefusesWithOneSentencePerProblem) {
     // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(resolveRequest(row.request, CodeSet()).problems, row.problems);
+        std::vector<std::string> problems;
+        for (const RequestProblem& problem : resolveRequest(row.request, CodeSet()).problems) {
+            EXPECT_EQ(problem.place, "");
+            problems.push_back(problem.message);
+        }
+        EXPECT_EQ(problems, row.problems);
     }
 }
 

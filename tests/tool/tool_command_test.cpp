@@ -199,7 +199,7 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
          "kx7resp-tool: --batch needs --output-dir DIR (kx7resp-tool --help shows the usage)"},
         {"a batch file that cannot be read", {"generate", "--batch", "m.csv", "--output-dir", "."}, 2,
          "kx7resp-tool: cannot read 'm.csv': No such file or directory"},
-        {"list without product", {"list", "parameters"}, 2,
+        {"list without product", {"list", "components"}, 2,
          "kx7resp-tool: --product is required (kx7resp-tool --help shows the usage)"},
         {"list format", {"list", "products", "--format", "xml"}, 2,
          "kx7resp-tool: --format: xml not in {text,json} (kx7resp-tool --help shows the usage)"},
@@ -218,6 +218,180 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
             EXPECT_EQ(result.err, row.line + "\n");
         }
         EXPECT_EQ(names(dir_), std::vector<std::string>{});
+    }
+}
+
+// Every kind of setting refused, one file at a time: its exit code, one line on standard
+// error, nothing on standard output and nothing written.
+TEST_F(ToolCommand, SettingRefusals) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;  // after "generate --product hubprod -o x.rsp"
+        int exitCode;
+        std::string line;
+    };
+    fs::create_directory(dir_ / "in");
+    put(dir_ / "in" / "values.rsp", "* shared\r\nDIAGPATH = C:\\LOGS\r\n\r\nDIAGLEVEL = 9\r\n");
+    put(dir_ / "in" / "two-lines.txt", "a\nb\n");
+    const std::string control =
+        "is a control character, which no value may hold (Tab is the "
+        "only one that may)";
+    // clang-format off
+    const Row rows[] = {
+        {"unknown name", {"--set", "DIAGLVL=3"}, 1,
+         "kx7resp-tool: --set: unknown parameter 'DIAGLVL'; did you mean DIAGLEVEL?"},
+        {"a keyword", {"--set", "CFGUPDATE=AUTO"}, 1,
+         "kx7resp-tool: --set: CFGUPDATE is a keyword line, not a parameter: generate writes it "
+         "from the product, the components, the directory and the two options"},
+        {"another product's parameter", {"--product", "kitprod", "--set", "keepdari=YES"}, 1,
+         "kx7resp-tool: --set: KEEPDARI does not apply to ++KitProd++; it applies to ++HubProd++"},
+        {"out of range", {"--set", "DIAGLEVEL=7"}, 1,
+         "kx7resp-tool: --set: DIAGLEVEL = 7 is not 0 - 4"},
+        {"not a word of the rule", {"--set", "PWQSQLRTYPE=XX"}, 1,
+         "kx7resp-tool: --set: PWQSQLRTYPE = XX is not CS, RR or UR"},
+        {"over the MAXAGENTS set", {"--set", "MAXAGENTS=100", "--set", "MAX_IDLEAGENTS=101"}, 1,
+         "kx7resp-tool: --set: MAX_IDLEAGENTS = 101 is not 0 - 100 (MAXAGENTS = 100 from --set)"},
+        {"over the largest MAXAGENTS", {"--set", "MAXCAGENTS=64001"}, 1,
+         "kx7resp-tool: --set: MAXCAGENTS = 64001 is not -1 or 1 - 64000 (no MAXAGENTS is set, so "
+         "its largest value counts)"},
+        {"a control character", {"--set", "VEXO_OWNER=a\x1B[1mb"}, 1,
+         "kx7resp-tool: --set: VEXO_OWNER = a\\x1B[1mb: \\x1B " + control},
+        {"a line end from a file, not shown", {"--set-from-file", "VEXO_OWNER=in/two-lines.txt"}, 1,
+         "kx7resp-tool: --set-from-file: VEXO_OWNER = (hidden): (hidden) " + control},
+        {"an empty value", {"--set", "DIAGPATH="}, 1,
+         "kx7resp-tool: --set: DIAGPATH is given an empty value; leave it out to keep its comment "
+         "line"},
+        {"a name set twice", {"--set", "DIAGLEVEL=1", "--set-from-env", "diaglevel=HOME"}, 1,
+         "kx7resp-tool: --set-from-env: DIAGLEVEL is set twice (--set and --set-from-env); set it "
+         "once"},
+        {"no equals sign", {"--set", "DIAGLEVEL"}, 1,
+         "kx7resp-tool: --set: 'DIAGLEVEL' has no \"=\"; give NAME=VALUE"},
+        {"a variable that is not set", {"--set-from-env", "VEXO_PASSWORD=KX7_NO_SUCH_VARIABLE"}, 1,
+         "kx7resp-tool: --set-from-env: the environment has no variable 'KX7_NO_SUCH_VARIABLE' for "
+         "VEXO_PASSWORD"},
+        {"a value file that is not there", {"--set-from-file", "VEXO_PASSWORD=in/missing"}, 2,
+         "kx7resp-tool: cannot read 'in/missing' for 'VEXO_PASSWORD': No such file or directory"},
+        {"a values file's problem, at its line", {"--values", "in/values.rsp"}, 1,
+         "in/values.rsp:4: DIAGLEVEL = 9 is not 0 - 4"},
+        {"a values file that is not there", {"--values", "in/none.rsp"}, 2,
+         "kx7resp-tool: cannot read 'in/none.rsp': No such file or directory"},
+        {"--set over the values file, wrong too", {"--values", "in/values.rsp", "--set", "DIAGLEVEL=x"}, 1,
+         "kx7resp-tool: --set: DIAGLEVEL = x is not a whole number: 0 - 4"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args{"generate", "--product", "hubprod", "-o", "x.rsp"};
+        if (row.args.front() == "--product") {
+            args = {"generate", "-o", "x.rsp"};
+        }
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.errLines(), std::vector<std::string>{row.line});
+        EXPECT_EQ(names(dir_), std::vector<std::string>{"in"});
+    }
+
+    // Every problem at once, each on its own line.
+    const ToolRun all = run({"generate", "--product", "kitprod", "--values", "in/values.rsp",
+                             "--set", "KEEPDARI=YES", "--set", "X", "-o", "x.rsp"});
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.errLines().size(), 3u) << all.err;
+    EXPECT_EQ(names(dir_), std::vector<std::string>{"in"});
+}
+
+// The settings given, each in its own place: --values, overridden by --set, and a word in
+// other letters written as the description spells it.
+TEST_F(ToolCommand, SettingsTakeTheirCommentLinesPlaces) {
+    put(dir_ / "values.rsp", "DIAGLEVEL = 1\r\nDIR_CACHE = no\r\n");
+    const ToolRun result = run({"generate", "--product", "consoleprod", "--values", "values.rsp",
+                                "--set", "diaglevel=3", "--set", "PWQSQLUTYPE=share"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::string expected =
+        composeResponseFile({3, "++ConsoleProd++", "C:\\PENTAK", {}, true, false}, "or", CodeSet());
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"*DIAGLEVEL         = 0 - 4", "DIAGLEVEL         = 3"},
+             {"*DIR_CACHE         = YES or NO", "DIR_CACHE         = NO"},
+             {"*PWQSQLUTYPE       = EXCLUSIVE or SHARE", "PWQSQLUTYPE       = SHARE"}}) {
+        expected.replace(expected.find(from), from.size(), to);
+    }
+    EXPECT_EQ(result.out, expected);
+}
+
+// A password given from the environment or a file is in the file, which only its owner may
+// read, and nowhere else: not on standard output or error, not in check's text or JSON, not
+// in what a batch shows on a terminal, not in a refusal.
+TEST_F(ToolCommand, APasswordStaysInItsFile) {
+    const std::string secret = "pw-7f3e-secret";
+    const std::string tool = KX7_TOOL;
+    const auto withSecret = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> command{
+            "env", "KX7_TEST_PASSWORD=" + secret,
+            "KX7_TEST_LONG=" + secret + secret + secret + secret + secret};
+        command.push_back(tool);
+        command.insert(command.end(), args.begin(), args.end());
+        return test::runCommand(command, "", dir_.string());
+    };
+    put(dir_ / "old.rsp", "old\r\n");
+    fs::permissions(dir_ / "old.rsp", fs::perms(0644));
+    put(dir_ / "pw.txt", secret + "\r\n");
+    std::vector<ToolRun> runs{
+        withSecret({"generate", "--product", "hubprod", "--set-from-env",
+                    "VEXO_PASSWORD=KX7_TEST_PASSWORD", "-o", "new.rsp"}),
+        withSecret({"generate", "--product", "hubprod", "--set-from-file", "VEXO_PASSWORD=pw.txt",
+                    "-o", "old.rsp", "--force"}),
+    };
+    for (const char* name : {"new.rsp", "old.rsp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(dir_ / name).permissions(), fs::perms(0600));
+        const std::string file = contentOf(dir_ / name);
+        EXPECT_NE(file.find("\r\nVEXO_PASSWORD     = " + secret + "\r\n"), std::string::npos)
+            << "without the file's final line end";
+    }
+    // Refused, with the password among the settings; and checked, in text and JSON, also where
+    // others may read the file.
+    runs.push_back(
+        withSecret({"generate", "--product", "hubprod", "--set-from-env",
+                    "VEXO_PASSWORD=KX7_TEST_LONG", "--set-from-env", "VEXO_OWNER=KX7_TEST_LONG",
+                    "--set-from-env", "vexo_password=KX7_TEST_PASSWORD"}));
+    EXPECT_EQ(runs.back().exitCode, 1);
+    EXPECT_EQ(runs.back().errLines(),
+              (std::vector<std::string>{
+                  "kx7resp-tool: --set-from-env: VEXO_PASSWORD is set twice (--set-from-env and "
+                  "--set-from-env); set it once",
+                  "kx7resp-tool: --set-from-env: VEXO_OWNER = (hidden) is 70 characters long, "
+                  "more than 64",
+                  "kx7resp-tool: --set-from-env: VEXO_PASSWORD = (hidden) is 70 characters long, "
+                  "more than 64"}));
+    fs::copy_file(dir_ / "new.rsp", dir_ / "open.rsp");
+    fs::permissions(dir_ / "open.rsp", fs::perms(0644));
+    runs.push_back(withSecret({"check", "new.rsp", "open.rsp"}));
+    EXPECT_EQ(runs.back().exitCode, 0) << "a warning only: " << runs.back().out;
+    runs.push_back(withSecret({"check", "--format", "json", "--strict", "new.rsp", "open.rsp"}));
+    EXPECT_EQ(runs.back().exitCode, 1);
+
+    // A batch on a terminal, where its progress shows: every row's file is its owner's alone.
+    put(dir_ / "m.csv", "file,product\na.rsp,hubprod\nb.rsp,loneprod\nc.rsp,reachprod\n");
+    fs::create_directory(dir_ / "out");
+    put(dir_ / "out" / "b.rsp", "old\r\n");
+    fs::permissions(dir_ / "out" / "b.rsp", fs::perms(0644));
+    const std::string command = "'" + tool +
+                                "' generate --batch m.csv --output-dir out --force "
+                                "--set-from-env VEXO_PASSWORD=KX7_TEST_PASSWORD";
+    runs.push_back(test::runCommand(
+        {"env", "KX7_TEST_PASSWORD=" + secret, "script", "-qec", command, "/dev/null"}, "",
+        dir_.string()));
+    EXPECT_EQ(runs.back().exitCode, 0) << runs.back().out;
+    EXPECT_EQ(fs::status(dir_ / "out" / "a.rsp").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(dir_ / "out" / "b.rsp").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(dir_ / "out" / "c.rsp").permissions(), fs::perms(0644))
+        << "++ReachProd++ takes no password, so its file has none";
+    EXPECT_EQ(contentOf(dir_ / "out" / "c.rsp").find(secret), std::string::npos);
+
+    for (const ToolRun& result : runs) {
+        EXPECT_EQ(result.out.find(secret), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
     }
 }
 
@@ -366,6 +540,14 @@ TEST_F(ToolCommand, BatchRefusals) {
          {"m.csv:2: directory 'A:\\X' is refused: \"" + message512() + "\""}},
         {"malformed CSV", header + "a.rsp,hubprod,,,,\nb.rsp,\"hub\"prod,,,,\n",
          {"m.csv:3: malformed CSV: a quote out of place, or a quoted field that is never closed"}},
+        {"a wrong value in a cell", "file,product,DiagLevel\na.rsp,hubprod,3\nb.rsp,kitprod,9\n",
+         {"m.csv:3: DIAGLEVEL = 9 is not 0 - 4"}},
+        {"a parameter that a row's product does not take",
+         "file,product,KEEPDARI\na.rsp,hubprod,yes\nb.rsp,kitprod,yes\nc.rsp,kitprod,\n",
+         {"m.csv:3: KEEPDARI does not apply to ++KitProd++; it applies to ++HubProd++"}},
+        {"a column that is no parameter", "file,product,DIAGLEVLE\na.rsp,hubprod,3\n",
+         {"m.csv:1: unknown column 'DIAGLEVLE'; the columns are file, product, components, "
+          "directory, update_config, backup and the parameters' names; did you mean DIAGLEVEL?"}},
         {"a missing column", "file,components\na.rsp,lenscomp\n",
          {"m.csv:1: the header names no product column; file and product are required, and the "
           "columns are file, product, components, directory, update_config, backup"}},
@@ -529,6 +711,74 @@ TEST_F(ToolCommand, ListsParseBackFromJson) {
             ++at;
         }
     }
+}
+
+// What a script or a form needs to offer exactly the accepted values: every parameter's type,
+// rule, bounds or words, MAXAGENTS link, description and products.
+TEST_F(ToolCommand, ParametersForScriptsAndForms) {
+    const ToolRun all = run({"list", "parameters", "--format", "json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto document = nlohmann::json::parse(all.out);
+    EXPECT_FALSE(document.contains("product"));
+    const auto& parameters = document.at("parameters");
+    ASSERT_EQ(parameters.size(), 77u);
+    const auto find = [&](const char* name) {
+        for (const auto& parameter : parameters) {
+            if (parameter.at("name") == name) {
+                return parameter;
+            }
+        }
+        return nlohmann::json();
+    };
+    const nlohmann::json hubLoneFleet = {"++HubProd++", "++LoneProd++", "++GateFleetProd++"};
+    const nlohmann::json fourProducts = {"++HubProd++", "++LoneProd++", "++GateLoneProd++",
+                                         "++GateFleetProd++"};
+    // clang-format off
+    const nlohmann::json expected[] = {
+        {{"name", "VEXO_PASSWORD"}, {"description", "char(64)"}, {"type", "text"}, {"rule", "text"},
+         {"accepted", "at most 64 characters"}, {"max_length", 64}, {"bounded_by", nullptr},
+         {"secret", true}, {"products", hubLoneFleet}},
+        {{"name", "CPUSPEED"}, {"description", "-1 or 1e-10 - 1"}, {"type", "float"}, {"rule", "number"},
+         {"accepted", "-1 or 1e-10 - 1"},
+         {"ranges", {{{"min", -1.0}, {"max", -1.0}}, {{"min", 1e-10}, {"max", 1.0}}}},
+         {"bounded_by", nullptr}, {"secret", false}, {"products", {"++HubProd++", "++LoneProd++"}}},
+        {{"name", "MAXCAGENTS"}, {"description", "-1, 1 - MAXAGENTS"}, {"type", "integer"},
+         {"rule", "whole_number"}, {"accepted", "-1 or 1 - 64000"},
+         {"ranges", {{{"min", -1}, {"max", -1}}, {{"min", 1}, {"max", 64000}, {"max_from", "MAXAGENTS"}}}},
+         {"bounded_by", "MAXAGENTS"}, {"secret", false}, {"products", fourProducts}},
+        {{"name", "KX7BQTIME"}, {"description", ">= 1"}, {"type", "integer"}, {"rule", "whole_number"},
+         {"accepted", ">= 1"}, {"ranges", {{{"min", 1}, {"max", nullptr}}}}, {"bounded_by", nullptr},
+         {"secret", false},
+         {"products", {"++HubProd++", "++LoneProd++", "++KitProd++", "++ConsoleProd++",
+                       "++GateLoneProd++", "++GateFleetProd++", "++ReachProd++"}}},
+        {{"name", "PWQSQLRTYPE"}, {"description", "CS, RR, or UR"}, {"type", "text"}, {"rule", "word"},
+         {"accepted", "CS, RR or UR"}, {"words", {"CS", "RR", "UR"}}, {"bounded_by", nullptr},
+         {"secret", false},
+         {"products", {"++HubProd++", "++LoneProd++", "++KitProd++", "++ConsoleProd++",
+                       "++GateLoneProd++", "++GateFleetProd++", "++ReachProd++"}}},
+        {{"name", "KX7COMM"}, {"description", "APPC, IPXSPX, NETBIOS, NPIPE, TCPIP"}, {"type", "text"},
+         {"rule", "word_list"},
+         {"accepted", "one or more of APPC, IPXSPX, NETBIOS, NPIPE or TCPIP, separated by commas"},
+         {"words", {"APPC", "IPXSPX", "NETBIOS", "NPIPE", "TCPIP"}}, {"max_length", 1024},
+         {"bounded_by", nullptr}, {"secret", false}, {"products", fourProducts}},
+        {{"name", "IPX_SOCKET"}, {"description", "0000 - FFFF"}, {"type", "text"}, {"rule", "hexadecimal"},
+         {"accepted", "0000 - FFFF"}, {"digits", 4}, {"bounded_by", nullptr}, {"secret", false},
+         {"products", {"++HubProd++", "++GateFleetProd++"}}},
+        {{"name", "KX7NBSESSIONS"}, {"description", "5 - 254, 5 - 254, ..."}, {"type", "text"},
+         {"rule", "whole_number_list"}, {"accepted", "whole numbers 5 - 254, separated by commas"},
+         {"ranges", {{{"min", 5}, {"max", 254}}}}, {"max_length", 1024}, {"bounded_by", nullptr},
+         {"secret", false}, {"products", {"++HubProd++", "++GateFleetProd++"}}},
+    };
+    // clang-format on
+    for (const nlohmann::json& parameter : expected) {
+        EXPECT_EQ(find(parameter.at("name").get<std::string>().c_str()), parameter);
+    }
+    // With a product, its parameters alone, in the file's order.
+    const auto console = nlohmann::json::parse(
+        run({"list", "parameters", "--product", "consoleprod", "--format", "json"}).out);
+    EXPECT_EQ(console.at("product"), "++ConsoleProd++");
+    EXPECT_EQ(console.at("parameters").size(), 22u);
+    EXPECT_EQ(console.at("parameters")[0], find("DIAGLEVEL"));
 }
 
 TEST_F(ToolCommand, ParametersAsTheFileDescribesThem) {

@@ -443,6 +443,126 @@ TEST_F(ToolFiles, ABatchTakesLinksAsASingleFileDoes) {
     EXPECT_EQ(bySingleSaves.second, (Files{{"second.rsp", kit}, {"target.rsp", kit}}));
 }
 
+// A file that sets the password is never readable by others, not for a moment: as the system
+// calls show, every file the tool makes is made with mode 0600, every mode it gives one keeps
+// the group and others out, and a file written in place is its owner's alone before its first
+// byte. A single file and a batch alike: a new name, a 0644 file replaced (through an unnamed
+// file, and where there is none through a hidden name) and a hard-linked one written in place.
+TEST_F(ToolFiles, APasswordFileIsItsOwnersAloneFromItsFirstByte) {
+    if (const std::string missing = straceMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const fs::path work = dir_ / "work";
+    const auto prepare = [&] {
+        fs::remove_all(work);
+        fs::create_directories(work / "out");
+        put(work / "pw.txt", "pw-4b1d\n");
+        for (const fs::path& folder : {work, work / "out"}) {
+            put(folder / "old.rsp", "old\r\n");
+            put(folder / "linked.rsp", "old\r\n");
+            fs::create_hard_link(folder / "linked.rsp", folder / "second-name.rsp");
+            for (const char* name : {"old.rsp", "linked.rsp"}) {
+                fs::permissions(folder / name, fs::perms(0644));
+            }
+        }
+        put(work / "m.csv",
+            "file,product\nnew.rsp,hubprod\nold.rsp,loneprod\nlinked.rsp,hubprod\n");
+    };
+    const std::vector<std::string> secret{"--set-from-file", "VEXO_PASSWORD=pw.txt", "--force"};
+    const auto single = [&](const char* name) {
+        std::vector<std::string> args{"generate", "--product", "hubprod", "-o", name};
+        args.insert(args.end(), secret.begin(), secret.end());
+        return args;
+    };
+    std::vector<std::string> batch{"generate", "--batch", "m.csv", "--output-dir", "out"};
+    batch.insert(batch.end(), secret.begin(), secret.end());
+
+    // The n-th openat that asks for an unnamed file, refused as a file system without them
+    // refuses it.
+    prepare();
+    ASSERT_EQ(traced({}, single("old.rsp")).exitCode, 0);
+    int unnamed = 0;
+    std::map<std::string, int> seen;
+    for (const Call& call : callsIn(trace_)) {
+        const int nth = ++seen[call.name];
+        if (unnamed == 0 && call.line.find("O_TMPFILE") != std::string::npos) {
+            unnamed = nth;
+        }
+    }
+    ASSERT_NE(unnamed, 0);
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> strace;
+        std::vector<std::string> args;
+        std::vector<fs::path> files;
+        const char* inPlace;  // the file written in place, or null
+    };
+    const std::string refuseUnnamed =
+        "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(unnamed);
+    const Row rows[] = {
+        {"a new name", {}, single("new.rsp"), {work / "new.rsp"}, nullptr},
+        {"a 0644 file replaced", {}, single("old.rsp"), {work / "old.rsp"}, nullptr},
+        {"without unnamed files",
+         {"-e", refuseUnnamed},
+         single("old.rsp"),
+         {work / "old.rsp"},
+         nullptr},
+        {"written in place",
+         {},
+         single("linked.rsp"),
+         {work / "linked.rsp", work / "second-name.rsp"},
+         "linked.rsp"},
+        {"a batch",
+         {},
+         batch,
+         {work / "out" / "new.rsp", work / "out" / "old.rsp", work / "out" / "linked.rsp"},
+         "linked.rsp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        prepare();
+        std::vector<std::string> strace{"-s", "4096"};
+        strace.insert(strace.end(), row.strace.begin(), row.strace.end());
+        const ToolRun result = traced(strace, row.args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        for (const fs::path& file : row.files) {
+            EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600)) << file;
+            EXPECT_NE(contentOf(file).find("VEXO_PASSWORD     = pw-4b1d\r\n"), std::string::npos);
+        }
+        const std::vector<Call> calls = callsIn(trace_);
+        std::string inPlaceFd;
+        bool madePrivate = false;
+        for (const Call& call : calls) {
+            const bool creates = call.line.find("O_CREAT") != std::string::npos ||
+                                 call.line.find("O_TMPFILE") != std::string::npos;
+            if (creates) {
+                EXPECT_NE(call.line.find(", 0600)"), std::string::npos) << call.line;
+            }
+            if (call.name.find("chmod") != std::string::npos) {
+                const std::size_t close = call.line.find(')');
+                ASSERT_GE(close, 2u);
+                EXPECT_EQ(call.line.substr(close - 2, 2), "00") << call.line;
+            }
+            if (row.inPlace != nullptr && !creates && call.name == "openat" &&
+                call.line.find(std::string(row.inPlace) + "\", O_WRONLY") != std::string::npos) {
+                inPlaceFd = call.line.substr(call.line.rfind("= ") + 2);
+            }
+            if (!inPlaceFd.empty() &&
+                call.line.find(" " + call.name + "(" + inPlaceFd + ", ") != std::string::npos) {
+                if (call.name == "fchmod") {
+                    madePrivate = true;
+                } else if (call.name == "write") {
+                    EXPECT_TRUE(madePrivate) << "written before its mode was changed";
+                }
+            }
+        }
+        if (row.inPlace != nullptr) {
+            EXPECT_TRUE(madePrivate) << "the file written in place was found in the trace";
+        }
+    }
+}
+
 // A batch of 40 files over 3 old ones, and what a run of it is to leave.
 class ToolBatch : public ToolFiles {
   protected:
