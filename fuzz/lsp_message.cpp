@@ -1,5 +1,7 @@
 // The language server's message reader over any stream, and the server over what it reads.
 //
+// The changes of a document that are read without a JSON tree are the tree's.
+//
 // Input: one byte, the size of the pieces the stream arrives in (1 to 256), then the stream.
 // The server is initialized first, so that every request reaches its handler.
 
@@ -11,6 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
+#include "tool/lsp_change.h"
 #include "tool/lsp_message.h"
 #include "tool/lsp_server.h"
 
@@ -28,6 +31,46 @@ std::vector<kx7::Frame> framesOf(std::string_view stream, std::size_t piece) {
         }
     }
     return frames;
+}
+
+// Whether a JSON tree holds the changes that were read from its bytes.
+bool sameChanges(const kx7::DocumentChanges& read, const nlohmann::json& tree) {
+    try {
+        if (!tree.is_object() || tree.contains("id") ||
+            tree.at("method") != "textDocument/didChange") {
+            return false;
+        }
+        const nlohmann::json& document = tree.at("params").at("textDocument");
+        const nlohmann::json version = document.value("version", nlohmann::json());
+        if (document.at("uri") != read.uri ||
+            (read.version ? version != *read.version : !version.is_null())) {
+            return false;
+        }
+        const nlohmann::json& changes = tree.at("params").at("contentChanges");
+        if (!changes.is_array() || changes.size() != read.changes.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const kx7::TextChange& change = read.changes[i];
+            if (changes[i].at("text") != change.text ||
+                changes[i].contains("range") != change.range.has_value()) {
+                return false;
+            }
+            if (change.range) {
+                const nlohmann::json& range = changes[i].at("range");
+                const auto same = [&](const char* end, const kx7::TextPosition& position) {
+                    return range.at(end).at("line") == position.line &&
+                           range.at(end).at("character") == position.character;
+                };
+                if (!same("start", change.range->start) || !same("end", change.range->end)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -48,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         KX7_FUZZ_CHECK(frame.body.size() <= LIMIT);
         KX7_FUZZ_CHECK((frame.kind == kx7::Frame::Kind::Message) == frame.problem.empty());
         bodies += frame.body.size();
+        if (const auto changes = kx7::readDidChange(frame.body)) {
+            KX7_FUZZ_CHECK(
+                sameChanges(*changes, nlohmann::json::parse(frame.body, nullptr, false)));
+        }
     }
     KX7_FUZZ_CHECK(bodies <= stream.size());
 

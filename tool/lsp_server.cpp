@@ -1,7 +1,9 @@
 #include "tool/lsp_server.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -15,6 +17,7 @@
 #include "response/response_document.h"
 #include "response/response_format.h"
 #include "text/ascii_text.h"
+#include "tool/lsp_change.h"
 
 namespace kx7 {
 
@@ -81,6 +84,19 @@ class LineIndex {
             starts_.push_back(at);
         }
         ends_.push_back(text.size());
+    }
+
+    // After text[from, from + removed) was replaced by inserted bytes, where neither held a
+    // line end: the lines are the same, those after the edit moved. text is the new text.
+    void shift(std::string_view text, std::size_t from, std::size_t removed, std::size_t inserted) {
+        text_ = text;
+        auto line = static_cast<std::size_t>(
+            std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin() - 1);
+        ends_[line] = ends_[line] - removed + inserted;
+        for (++line; line < starts_.size(); ++line) {
+            starts_[line] = starts_[line] - removed + inserted;
+            ends_[line] = ends_[line] - removed + inserted;
+        }
     }
 
     std::size_t lines() const { return starts_.size(); }
@@ -163,7 +179,7 @@ struct Document {
         }
         return *index;
     }
-    Json version;
+    std::optional<std::int64_t> version;
     std::string path;  // empty for a document that is no file
     std::optional<DiskFile> disk;
     std::vector<Finding> diskFindings;
@@ -230,6 +246,38 @@ std::size_t numberMember(const Json& object, const char* name) {
     return value.get<std::size_t>();
 }
 
+std::optional<std::int64_t> versionOf(const Json& version) {
+    if (!version.is_number_integer() ||
+        (version.is_number_unsigned() &&
+         version.get<std::uint64_t>() >
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+        return std::nullopt;
+    }
+    return version.get<std::int64_t>();
+}
+
+// The changes of a didChange notification from its JSON tree, for what readDidChange leaves.
+DocumentChanges changesOf(const Json& params) {
+    const Json& document = member(params, "textDocument");
+    DocumentChanges out{stringMember(document, "uri"), versionOf(member(document, "version")), {}};
+    const auto position = [](const Json& at) {
+        return TextPosition{numberMember(at, "line"), numberMember(at, "character")};
+    };
+    for (const Json& change : member(params, "contentChanges")) {
+        TextChange& read = out.changes.emplace_back();
+        read.text = stringMember(change, "text");
+        if (const Json& range = member(change, "range"); !range.is_null()) {
+            read.range =
+                TextRange{position(member(range, "start")), position(member(range, "end"))};
+        }
+    }
+    return out;
+}
+
+bool holdsLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 }  // namespace
 
 struct LanguageServer::State {
@@ -259,6 +307,17 @@ struct LanguageServer::State {
     }
 
     void message(const std::string& body) {
+        // The message that comes most often, and may be the largest, needs no tree.
+        if (std::optional<DocumentChanges> changes = readDidChange(body)) {
+            if (initialized && !shutDown) {
+                try {
+                    change(std::move(*changes));
+                } catch (const RequestError& e) {
+                    log("skipped textDocument/didChange: " + e.message);
+                }
+            }
+            return;
+        }
         Json request;
         try {
             request = Json::parse(body);
@@ -361,18 +420,12 @@ struct LanguageServer::State {
             Document& document = documents[uri];
             document.index.reset();
             document.text = stringMember(item, "text");
-            document.version = member(item, "version");
+            document.version = versionOf(member(item, "version"));
             document.path = pathOf(uri);
             readFromDisk(document);
             publish(uri, document);
         } else if (method == "textDocument/didChange") {
-            const std::string& uri = stringMember(member(params, "textDocument"), "uri");
-            Document& document = known(uri);
-            for (const Json& change : member(params, "contentChanges")) {
-                apply(document, change);
-            }
-            document.version = member(member(params, "textDocument"), "version");
-            publish(uri, document);
+            change(changesOf(params));
         } else if (method == "textDocument/didSave") {
             const std::string& uri = stringMember(member(params, "textDocument"), "uri");
             Document& document = known(uri);
@@ -418,23 +471,35 @@ struct LanguageServer::State {
         return found->second;
     }
 
-    void apply(Document& document, const Json& change) {
-        const std::string& text = stringMember(change, "text");
-        const Json& range = member(change, "range");
-        if (range.is_null()) {
+    void change(DocumentChanges&& changes) {
+        Document& document = known(changes.uri);
+        for (TextChange& each : changes.changes) {
+            apply(document, std::move(each));
+        }
+        document.version = changes.version;
+        publish(changes.uri, document);
+    }
+
+    void apply(Document& document, TextChange&& change) {
+        if (!change.range) {
             document.index.reset();
-            document.text = text;
+            document.text = std::move(change.text);
             return;
         }
         const LineIndex& index = document.lines(utf8);
-        const auto offsetOf = [&](const Json& position) {
-            return index.offset(numberMember(position, "line"),
-                                numberMember(position, "character"));
-        };
-        const std::size_t from = offsetOf(member(range, "start"));
-        const std::size_t to = std::max(from, offsetOf(member(range, "end")));
-        document.index.reset();
-        document.text.replace(from, to - from, text);
+        const TextRange& range = *change.range;
+        const std::size_t from = index.offset(range.start.line, range.start.character);
+        const std::size_t to = std::max(from, index.offset(range.end.line, range.end.character));
+        const std::size_t removed = to - from;
+        const bool sameLines =
+            !holdsLineEnd(std::string_view(document.text).substr(from, removed)) &&
+            !holdsLineEnd(change.text);
+        document.text.replace(from, removed, change.text);
+        if (sameLines) {
+            document.index->shift(document.text, from, removed, change.text.size());
+        } else {
+            document.index.reset();
+        }
     }
 
     void readFromDisk(Document& document) {
@@ -491,8 +556,8 @@ struct LanguageServer::State {
 
     void publish(const std::string& uri, const Document& document) {
         Json params = {{"uri", uri}, {"diagnostics", diagnostics(document)}};
-        if (document.version.is_number_integer()) {
-            params["version"] = document.version;
+        if (document.version) {
+            params["version"] = *document.version;
         }
         notify("textDocument/publishDiagnostics", std::move(params));
     }

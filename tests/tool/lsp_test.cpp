@@ -2,6 +2,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,60 @@ TEST(LanguageServer, PositionsCountUtf16UnitsOrUtf8BytesAsTheClientOffers) {
                                        {"contentChanges", Json::array({change})}});
     EXPECT_EQ(Session::diagnostics(changed), (std::vector<std::string>{"6:0-6:11 KX301"}));
     EXPECT_EQ(changed.front()["params"]["version"], 2);
+}
+
+// Edits of a few bytes at a time, some with line ends and some within a line (whose lines the
+// server moves rather than finds again), give the diagnostics of the same text sent whole.
+TEST(LanguageServer, ChangesInPlaceGiveTheDiagnosticsOfTheWholeText) {
+    const Json utf8 = {{"general", {{"positionEncodings", {"utf-8"}}}}};
+    Session edited;
+    Session whole;
+    edited.initialize(utf8);
+    whole.initialize(utf8);
+    std::string text = HEAD + "AGENTPRI = 250\r\nnaem = é\nMAXAGENTS = 3\rAGENTPRI = 1\r\n";
+    edited.open("file:///e.rsp", text);
+    whole.open("file:///e.rsp", text);
+    // A position in bytes, as the protocol counts lines: ended by CR LF, CR or LF.
+    const auto position = [&](std::size_t offset) {
+        std::size_t line = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+                ++line;
+                start = i + 1;
+            }
+        }
+        return Json{{"line", line}, {"character", offset - start}};
+    };
+    // Places between characters and never inside a CR LF.
+    const auto boundary = [&](std::size_t offset) {
+        return offset == text.size() ||
+               ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80 &&
+                !(offset > 0 && text[offset - 1] == '\r' && text[offset] == '\n'));
+    };
+    const std::vector<std::string> pieces = {"",     "5",  "0",  "X",        " = ",          "é",
+                                             "\r\n", "\n", "\r", "AGENTPRI", "MAXAGENTS = 9"};
+    std::mt19937 random(21);
+    for (int edit = 0; edit < 300; ++edit) {
+        std::size_t from = random() % (text.size() + 1);
+        std::size_t to = std::min(text.size(), from + random() % 4);
+        if (!boundary(from) || !boundary(to)) {
+            continue;
+        }
+        const std::string& piece = pieces[random() % pieces.size()];
+        const Json change = {{"range", {{"start", position(from)}, {"end", position(to)}}},
+                             {"text", piece}};
+        text.replace(from, to - from, piece);
+        const Json document = {{"uri", "file:///e.rsp"}, {"version", edit + 2}};
+        const auto mine =
+            edited.notify("textDocument/didChange",
+                          {{"textDocument", document}, {"contentChanges", Json::array({change})}});
+        const auto theirs = whole.notify(
+            "textDocument/didChange",
+            {{"textDocument", document}, {"contentChanges", Json::array({{{"text", text}}})}});
+        ASSERT_EQ(mine, theirs) << "after edit " << edit << " of the text\n" << text;
+    }
 }
 
 TEST(LanguageServer, LineEndsAndByteOrderMarkComeFromTheFileOnDisk) {
