@@ -1,7 +1,10 @@
 #include "tool/lsp_change.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+
+#include "text/byte_words.h"
 
 namespace kx7 {
 namespace {
@@ -12,20 +15,29 @@ constexpr int DEEPEST = 32;
 // A number of more digits may not fit the reader's integers or its doubles.
 constexpr std::size_t LONGEST_NUMBER = 18;
 
-constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
-
 // Whether any of the 8 bytes of word is a byte that a string cannot hold as it is: a control
 // character, '"', '\\' or the first byte of a character of several (checked one by one).
 constexpr bool anyNotPlain(std::uint64_t word) {
-    const auto hasZero = [](std::uint64_t v) { return (v - EACH_BYTE) & ~v & HIGH_BITS; };
-    const std::uint64_t below20 = (word - EACH_BYTE * 0x20) & ~word & HIGH_BITS;
-    return ((word & HIGH_BITS) | below20 | hasZero(word ^ (EACH_BYTE * '"')) |
-            hasZero(word ^ (EACH_BYTE * '\\'))) != 0;
+    return ((word & HIGH_BITS) | bytesBelow(word, 0x20) | bytesEqual(word, '"') |
+            bytesEqual(word, '\\')) != 0;
 }
 static_assert(!anyNotPlain(0x2020202020202020) && !anyNotPlain(0x7E7E7E7E7E7E7E7E));
 static_assert(anyNotPlain(0x20202020201F2020) && anyNotPlain(0x2020222020202020) &&
               anyNotPlain(0x5C20202020202020) && anyNotPlain(0x2020202020202080));
+
+// What the escapes of one letter stand for, by the letter; '\0' for the others.
+constexpr std::array<char, 128> ESCAPES = [] {
+    std::array<char, 128> escapes{};
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['/'] = '/';
+    escapes['b'] = '\b';
+    escapes['f'] = '\f';
+    escapes['n'] = '\n';
+    escapes['r'] = '\r';
+    escapes['t'] = '\t';
+    return escapes;
+}();
 
 constexpr bool plain(unsigned char c) {
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
@@ -150,7 +162,8 @@ class Reader {
         const std::size_t kept = out.size();
         // The closing quote is the first that no odd run of backslashes escapes: the value
         // is at most as long as the bytes up to it.
-        for (std::size_t end = at_;;) {
+        std::size_t end = at_;
+        for (;;) {
             const auto* quote =
                 static_cast<const char*>(std::memchr(data + end, '"', body_.size() - end));
             if (quote == nullptr) {
@@ -169,13 +182,36 @@ class Reader {
             ++end;
         }
         char* to = out.data() + kept;
+        // Most texts are ASCII, where only the escapes need a look. One pass, a word at a
+        // time, tells whether the text is and whether it holds a control character.
+        std::uint64_t high = 0;
+        std::uint64_t below20 = 0;
+        std::size_t i = at_;
+        for (; i + 8 <= end; i += 8) {
+            const std::uint64_t word = loadWord(data + i);
+            high |= word;
+            below20 |= bytesBelow(word, 0x20);
+        }
+        for (; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            high |= c;
+            below20 |= c < 0x20 ? HIGH_BITS : 0;
+        }
+        const bool control = (below20 & HIGH_BITS) != 0;
+        if (control) {
+            return false;
+        }
+        if ((high & HIGH_BITS) == 0) {
+            if (!asciiString(to, end)) {
+                return false;
+            }
+            out.resize(static_cast<std::size_t>(to - out.data()));
+            return true;
+        }
         for (;;) {
             std::size_t run = at_;
-            for (std::uint64_t word; run + 8 <= body_.size(); run += 8) {
-                std::memcpy(&word, data + run, 8);
-                if (anyNotPlain(word)) {
-                    break;
-                }
+            while (run + 8 <= body_.size() && !anyNotPlain(loadWord(data + run))) {
+                run += 8;
             }
             while (run < body_.size() && plain(static_cast<unsigned char>(data[run]))) {
                 ++run;
@@ -230,6 +266,54 @@ class Reader {
     }
 
   private:
+    // The rest of a string of ASCII without control characters, up to its closing quote at
+    // end, eight bytes at a time: a '"' before end is one that a backslash escapes. No escape
+    // is shorter than what it stands for, so a word written whole stays inside what the
+    // value may take.
+    bool asciiString(char*& out, std::size_t end) {
+        // Locals, not members: the bytes written might otherwise be any of them.
+        const char* const data = body_.data();
+        std::size_t at = at_;
+        char* to = out;
+        while (at < end) {
+            if (end - at >= 8) {
+                const std::uint64_t word = loadWord(data + at);
+                std::memcpy(to, &word, 8);
+                const std::uint64_t marks = bytesEqual(word, '\\');
+                if (marks == 0) {
+                    to += 8;
+                    at += 8;
+                    continue;
+                }
+                const std::size_t plainBytes = firstMarked(marks);
+                to += plainBytes;
+                at += plainBytes;
+            } else {
+                while (at < end && data[at] != '\\') {
+                    *to++ = data[at++];
+                }
+                if (at == end) {
+                    break;
+                }
+            }
+            // A backslash, which the bytes before the closing quote hold the rest of.
+            const auto escaped = static_cast<unsigned char>(data[at + 1]);
+            if (const char c = escaped < ESCAPES.size() ? ESCAPES[escaped] : '\0'; c != '\0') {
+                *to++ = c;
+                at += 2;
+                continue;
+            }
+            at_ = at;
+            if (!escape(to)) {
+                return false;
+            }
+            at = at_;
+        }
+        at_ = end + 1;  // after the closing quote
+        out = to;
+        return true;
+    }
+
     bool digits(std::size_t& out) {
         const std::size_t first = at_;
         while (at_ < body_.size() && body_[at_] >= '0' && body_[at_] <= '9') {

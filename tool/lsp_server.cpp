@@ -18,6 +18,7 @@
 #include "response/response_format.h"
 #include "text/ascii_text.h"
 #include "tool/lsp_change.h"
+#include "tool/lsp_lines.h"
 
 namespace kx7 {
 
@@ -53,120 +54,6 @@ bool aboutTheBytes(Rule rule) {
     return rule == Rule::Utf16File || rule == Rule::ByteOrderMark || rule == Rule::LineEnd ||
            rule == Rule::LastLineUnended;
 }
-
-// The lines of a text as the protocol counts them (ended by CR LF, CR or LF), and positions
-// in them in UTF-16 code units or in bytes.
-class LineIndex {
-  public:
-    LineIndex(std::string_view text, bool utf8) : text_(text), utf8_(utf8) {
-        // Some thirty bytes a line; the line ends are found with memchr, as the reader finds
-        // them.
-        starts_.reserve(text.size() / 24 + 2);
-        ends_.reserve(text.size() / 24 + 2);
-        starts_.push_back(0);
-        const char* const first = text.data();
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t rest = text.size() - at;
-            const auto* lf = static_cast<const char*>(std::memchr(first + at, '\n', rest));
-            const std::size_t untilLf =
-                lf != nullptr ? static_cast<std::size_t>(lf - first) : text.size();
-            const auto* cr = static_cast<const char*>(std::memchr(first + at, '\r', untilLf - at));
-            if (cr != nullptr) {
-                const auto end = static_cast<std::size_t>(cr - first);
-                ends_.push_back(end);
-                at = end + 1 + (end + 1 < text.size() && text[end + 1] == '\n' ? 1 : 0);
-            } else if (lf != nullptr) {
-                ends_.push_back(untilLf);
-                at = untilLf + 1;
-            } else {
-                break;
-            }
-            starts_.push_back(at);
-        }
-        ends_.push_back(text.size());
-    }
-
-    // After text[from, from + removed) was replaced by inserted bytes, where neither held a
-    // line end: the lines are the same, those after the edit moved. text is the new text.
-    void shift(std::string_view text, std::size_t from, std::size_t removed, std::size_t inserted) {
-        text_ = text;
-        auto line = static_cast<std::size_t>(
-            std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin() - 1);
-        ends_[line] = ends_[line] - removed + inserted;
-        for (++line; line < starts_.size(); ++line) {
-            starts_[line] = starts_[line] - removed + inserted;
-            ends_[line] = ends_[line] - removed + inserted;
-        }
-    }
-
-    std::size_t lines() const { return starts_.size(); }
-    std::size_t start(std::size_t line) const { return starts_[std::min(line, lines() - 1)]; }
-    // The end of the line's text, before its line end.
-    std::size_t end(std::size_t line) const { return ends_[std::min(line, lines() - 1)]; }
-
-    // The byte of a position; a character past the line's end is its end, a line past the
-    // last the text's end.
-    std::size_t offset(std::size_t line, std::size_t character) const {
-        if (line >= lines()) {
-            return text_.size();
-        }
-        const std::size_t first = start(line);
-        const std::size_t last = end(line);
-        if (utf8_) {
-            return std::min(first + character, last);
-        }
-        std::size_t units = 0;
-        std::size_t at = first;
-        while (at < last && units < character) {
-            units += unitsOf(static_cast<unsigned char>(text_[at]));
-            at = nextCharacter(at, last);
-        }
-        return at;
-    }
-
-    Json position(std::size_t offset) const {
-        offset = std::min(offset, text_.size());
-        const auto line = static_cast<std::size_t>(
-            std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin() - 1);
-        return {{"line", line}, {"character", units(start(line), offset)}};
-    }
-
-    Json range(std::size_t from, std::size_t to) const {
-        return {{"start", position(from)}, {"end", position(to)}};
-    }
-
-  private:
-    static std::size_t unitsOf(unsigned char lead) {
-        if ((lead & 0xC0) == 0x80) {
-            return 0;  // a byte inside a character
-        }
-        return lead >= 0xF0 ? 2 : 1;  // four bytes make a surrogate pair
-    }
-
-    std::size_t nextCharacter(std::size_t at, std::size_t last) const {
-        ++at;
-        while (at < last && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) {
-            ++at;
-        }
-        return at;
-    }
-
-    std::size_t units(std::size_t from, std::size_t to) const {
-        if (utf8_) {
-            return to - from;
-        }
-        std::size_t count = 0;
-        for (std::size_t at = from; at < to; ++at) {
-            count += unitsOf(static_cast<unsigned char>(text_[at]));
-        }
-        return count;
-    }
-
-    std::string_view text_;
-    bool utf8_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::size_t> ends_;
-};
 
 struct Document {
     std::string text;
@@ -272,6 +159,15 @@ DocumentChanges changesOf(const Json& params) {
         }
     }
     return out;
+}
+
+Json positionOf(const LineIndex& index, std::size_t offset) {
+    const TextPosition at = index.position(offset);
+    return {{"line", at.line}, {"character", at.character}};
+}
+
+Json rangeOf(const LineIndex& index, std::size_t from, std::size_t to) {
+    return {{"start", positionOf(index, from)}, {"end", positionOf(index, to)}};
 }
 
 bool holdsLineEnd(std::string_view text) {
@@ -539,8 +435,8 @@ struct LanguageServer::State {
             if (document.disk && aboutTheBytes(finding.rule)) {
                 continue;
             }
-            out.push_back(diagnostic(finding, index.range(onLine(finding, finding.column),
-                                                          onLine(finding, finding.endColumn))));
+            out.push_back(diagnostic(finding, rangeOf(index, onLine(finding, finding.column),
+                                                      onLine(finding, finding.endColumn))));
         }
         // The file's own bytes may have lines the text lacks: the finding goes to the text's
         // line of the same number, or its last, at its end.
@@ -549,7 +445,7 @@ struct LanguageServer::State {
             if (finding.rule == Rule::LineEnd || finding.rule == Rule::LastLineUnended) {
                 at = index.end(std::min(finding.line - 1, index.lines() - 1));
             }
-            out.push_back(diagnostic(finding, index.range(at, at)));
+            out.push_back(diagnostic(finding, rangeOf(index, at, at)));
         }
         return out;
     }
@@ -591,7 +487,7 @@ struct LanguageServer::State {
                          {"detail", choice.detail},
                          {"filterText", choice.filterText},
                          {"textEdit",
-                          {{"range", index.range(choice.replace.offset, choice.replace.end())},
+                          {{"range", rangeOf(index, choice.replace.offset, choice.replace.end())},
                            {"newText", choice.newText}}}};
             if (!choice.documentation.empty()) {
                 item["documentation"] = {{"kind", "markdown"}, {"value", choice.documentation}};
@@ -610,13 +506,13 @@ struct LanguageServer::State {
         }
         const LineIndex& index = place.document->lines(utf8);
         return {{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
-                {"range", index.range(found->range.offset, found->range.end())}};
+                {"range", rangeOf(index, found->range.offset, found->range.end())}};
     }
 
     static Json textEdits(const LineIndex& index, const std::vector<const ByteEdit*>& edits) {
         Json out = Json::array();
         for (const ByteEdit* edit : edits) {
-            out.push_back({{"range", index.range(edit->range.offset, edit->range.end())},
+            out.push_back({{"range", rangeOf(index, edit->range.offset, edit->range.end())},
                            {"newText", edit->replacement}});
         }
         return out;
@@ -705,7 +601,8 @@ struct LanguageServer::State {
                 }
                 const std::size_t offset = line.text.offset + mark;
                 action("remove the asterisk, so that the line sets " + finding.parameter,
-                       "quickfix", {{{"range", index.range(offset, offset + 1)}, {"newText", ""}}},
+                       "quickfix",
+                       {{{"range", rangeOf(index, offset, offset + 1)}, {"newText", ""}}},
                        diagnosticsWith(ruleRow(Rule::ValueBehindAsterisk).code, at));
             }
         }
@@ -720,7 +617,7 @@ struct LanguageServer::State {
             const Json fixed = diagnosticsWith(ruleRow(Rule::UnknownParameter).code, i);
             for (const std::string& name : closestNames(read.text(line.name))) {
                 action("write " + name, "quickfix",
-                       {{{"range", index.range(line.name.offset, line.name.end())},
+                       {{{"range", rangeOf(index, line.name.offset, line.name.end())},
                          {"newText", name}}},
                        fixed);
             }
