@@ -293,9 +293,9 @@ Span rawStart(const DocumentLine& line) {
 
 class FileCheck {
   public:
-    FileCheck(std::string_view bytes, const CodeSet& codeSet, std::string_view displayName,
-              std::optional<std::uint32_t> mode)
-        : document_(readResponseDocument(bytes)),
+    FileCheck(const ResponseDocument& document, const CodeSet& codeSet,
+              std::string_view displayName, std::optional<std::uint32_t> mode)
+        : document_(document),
           codeSet_(codeSet),
           displayName_(displayName),
           mode_(mode),
@@ -904,7 +904,7 @@ class FileCheck {
         return std::nullopt;
     }
 
-    const ResponseDocument document_;
+    const ResponseDocument& document_;
     const CodeSet& codeSet_;
     std::string_view displayName_;
     std::optional<std::uint32_t> mode_;
@@ -935,7 +935,13 @@ std::vector<std::string> closestNames(std::string_view name) {
 std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode) {
-    return FileCheck(bytes, codeSet, displayName, mode).run();
+    return checkResponseDocument(readResponseDocument(bytes), codeSet, displayName, mode);
+}
+
+std::vector<Finding> checkResponseDocument(const ResponseDocument& document, const CodeSet& codeSet,
+                                           std::string_view displayName,
+                                           std::optional<std::uint32_t> mode) {
+    return FileCheck(document, codeSet, displayName, mode).run();
 }
 
 std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text) {

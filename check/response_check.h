@@ -19,6 +19,7 @@
 #include "check/secret_line.h"
 #include "response/code_set.h"
 #include "response/directory_rule.h"
+#include "response/response_document.h"
 
 namespace kx7 {
 
@@ -43,6 +44,11 @@ struct Finding {
 std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& codeSet,
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
+
+// The same, for the document already read from the file's bytes.
+std::vector<Finding> checkResponseDocument(const ResponseDocument& document, const CodeSet& codeSet,
+                                           std::string_view displayName,
+                                           std::optional<std::uint32_t> mode);
 
 // The keywords and parameter names closest to name, up to three, when one is close enough to
 // be a slip: at most 1, 2 or 3 edits (a swap of neighbours is one) for names of up to 4, 8 or

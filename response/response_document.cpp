@@ -204,6 +204,39 @@ class Reader {
         return document;
     }
 
+    // The line read again after an edit of its text.
+    void reclassify(DocumentLine& line, bool first) {
+        const std::size_t start =
+            first && bytes_.starts_with(UTF8_BYTE_ORDER_MARK) ? UTF8_BYTE_ORDER_MARK.size() : 0;
+        line.kind = LineKind::Empty;
+        line.name = line.value = {};
+        line.match = {};
+        classify(line, line.text.offset + start, first);
+    }
+
+    // A line whose text moved by the bytes that an edit before it added (or, wrapping round,
+    // removed): the spans that classify gives a place, which those it leaves empty have not.
+    static void move(DocumentLine& line, std::size_t added) {
+        line.text.offset += added;
+        switch (line.kind) {
+            case LineKind::Keyword:
+            case LineKind::Setting:
+            case LineKind::ParameterComment:
+                line.name.offset += added;
+                line.value.offset += added;
+                break;
+            case LineKind::Unreadable:
+                line.name.offset += added;
+                break;
+            case LineKind::Header:
+                line.value.offset += added;
+                break;
+            case LineKind::Empty:
+            case LineKind::Comment:
+                break;
+        }
+    }
+
   private:
     // The line that starts at `at`, ended by the first LF or CR (with the LF after it); the
     // offset after its end.
@@ -315,6 +348,37 @@ std::string_view lineEndBytes(LineEnd end) {
 
 ResponseDocument readResponseDocument(std::string_view bytes) {
     return Reader(bytes).read();
+}
+
+bool editResponseDocument(ResponseDocument& document, std::string_view bytes, std::size_t from,
+                          std::size_t removed, std::size_t inserted) {
+    // The line whose text holds the edit: the last that starts at or before it.
+    const auto after = std::upper_bound(
+        document.lines.begin(), document.lines.end(), from,
+        [](std::size_t offset, const DocumentLine& line) { return offset < line.text.offset; });
+    if (after == document.lines.begin() || after - 1 == document.lines.begin()) {
+        return false;
+    }
+    DocumentLine& edited = *(after - 1);
+    if (from + removed > edited.text.end()) {
+        return false;  // after the last line's end: a line of its own
+    }
+    if (inserted == 0 && edited.text.length == removed &&
+        (edited.end == LineEnd::None ||
+         (edited.end == LineEnd::Lf && (after - 2)->end == LineEnd::Cr))) {
+        // An empty last line is none; and the line's text kept a CR and an LF apart.
+        return false;
+    }
+    document.bytes = bytes;
+    document.encoding = encodingOf(bytes);
+    edited.text.length = edited.text.length - removed + inserted;
+    Reader reader(bytes);
+    reader.reclassify(edited, false);
+    const std::size_t added = inserted - removed;
+    for (auto line = after; line != document.lines.end(); ++line) {
+        Reader::move(*line, added);
+    }
+    return true;
 }
 
 std::string writeResponseDocument(const ResponseDocument& document) {

@@ -68,6 +68,8 @@ struct DocumentLine {
     // blanks around it.
     Span value;
     NameMatch match;  // of the name, where there is one
+
+    bool operator==(const DocumentLine&) const = default;
 };
 
 enum class Encoding : std::uint8_t {
@@ -93,6 +95,16 @@ inline constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // The document of bytes, which must outlive it. An empty input has no line.
 ResponseDocument readResponseDocument(std::string_view bytes);
+
+// The document of bytes after an edit inside one line, from the document of the bytes
+// before it: bytes[from, from + inserted) took the place of removed bytes at from, and
+// neither held a line end. Only that line is read again, and the lines after it moved, so
+// that the document is the one readResponseDocument(bytes) gives. False, with the document
+// as it was, for an edit that changes the lines (a CR and an LF that meet as one line end,
+// bytes after the last line's end, a last line without an end left empty) and for an edit of the first line (its byte-order mark and
+// header are read by what comes after them): those are read again in full.
+bool editResponseDocument(ResponseDocument& document, std::string_view bytes, std::size_t from,
+                          std::size_t removed, std::size_t inserted);
 
 // The document's lines, their texts and ends in order: the bytes it was read from.
 std::string writeResponseDocument(const ResponseDocument& document);

@@ -17,7 +17,8 @@ class LineIndex {
     LineIndex(std::string_view text, bool utf8);
 
     // After text[from, from + removed) was replaced by inserted bytes, where neither held a
-    // line end: the lines are the same, those after the edit moved. text is the new text.
+    // line end and no CR and LF met as one: the lines are the same, those after the edit
+    // moved. text is the new text.
     void shift(std::string_view text, std::size_t from, std::size_t removed, std::size_t inserted);
 
     std::size_t lines() const { return starts_.size(); }

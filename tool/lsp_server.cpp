@@ -57,14 +57,26 @@ bool aboutTheBytes(Rule rule) {
 
 struct Document {
     std::string text;
-    // The lines of text, made when first asked for after a change and kept until the next.
+    // The lines of text as the protocol counts them and as the checker reads them, each made
+    // when first asked for and kept, through edits within a line, until text changes more.
     mutable std::unique_ptr<LineIndex> index;
+    mutable std::optional<ResponseDocument> read;
 
     const LineIndex& lines(bool utf8) const {
         if (!index) {
             index = std::make_unique<LineIndex>(text, utf8);
         }
         return *index;
+    }
+    const ResponseDocument& document() const {
+        if (!read) {
+            read = readResponseDocument(text);
+        }
+        return *read;
+    }
+    void replaced() {
+        index.reset();
+        read.reset();
     }
     std::optional<std::int64_t> version;
     std::string path;  // empty for a document that is no file
@@ -314,7 +326,7 @@ struct LanguageServer::State {
             const Json& item = member(params, "textDocument");
             const std::string& uri = stringMember(item, "uri");
             Document& document = documents[uri];
-            document.index.reset();
+            document.replaced();
             document.text = stringMember(item, "text");
             document.version = versionOf(member(item, "version"));
             document.path = pathOf(uri);
@@ -326,7 +338,7 @@ struct LanguageServer::State {
             const std::string& uri = stringMember(member(params, "textDocument"), "uri");
             Document& document = known(uri);
             if (const Json& text = member(params, "text"); text.is_string()) {
-                document.index.reset();
+                document.replaced();
                 document.text = text.get<std::string>();
             }
             readFromDisk(document);
@@ -378,7 +390,7 @@ struct LanguageServer::State {
 
     void apply(Document& document, TextChange&& change) {
         if (!change.range) {
-            document.index.reset();
+            document.replaced();
             document.text = std::move(change.text);
             return;
         }
@@ -387,14 +399,22 @@ struct LanguageServer::State {
         const std::size_t from = index.offset(range.start.line, range.start.character);
         const std::size_t to = std::max(from, index.offset(range.end.line, range.end.character));
         const std::size_t removed = to - from;
-        const bool sameLines =
-            !holdsLineEnd(std::string_view(document.text).substr(from, removed)) &&
-            !holdsLineEnd(change.text);
+        const std::string_view text = document.text;
+        // The same lines, unless a line end goes or comes, or a CR and an LF that a line's
+        // text kept apart meet as one line end.
+        const bool sameLines = !holdsLineEnd(text.substr(from, removed)) &&
+                               !holdsLineEnd(change.text) &&
+                               !(change.text.empty() && from > 0 && text[from - 1] == '\r' &&
+                                 to < text.size() && text[to] == '\n');
         document.text.replace(from, removed, change.text);
-        if (sameLines) {
-            document.index->shift(document.text, from, removed, change.text.size());
-        } else {
-            document.index.reset();
+        if (!sameLines) {
+            document.replaced();
+            return;
+        }
+        document.index->shift(document.text, from, removed, change.text.size());
+        if (document.read && !editResponseDocument(*document.read, document.text, from, removed,
+                                                   change.text.size())) {
+            document.read.reset();
         }
     }
 
@@ -430,8 +450,8 @@ struct LanguageServer::State {
             return std::min(index.start(line) + column - 1, index.end(line));
         };
         for (const Finding& finding :
-             checkResponseFile(document.text, textCodeSet, displayName,
-                               document.disk ? document.disk->mode : std::nullopt)) {
+             checkResponseDocument(document.document(), textCodeSet, displayName,
+                                   document.disk ? document.disk->mode : std::nullopt)) {
             if (document.disk && aboutTheBytes(finding.rule)) {
                 continue;
             }

@@ -96,6 +96,58 @@ TEST(ResponseDocument, ComposedAndRandomBytesReadBackByteForByte) {
     }
 }
 
+// An edit within a line, read as only that line again, gives the document of the bytes after
+// it read in full: on the files the dialog writes, edited with what shapes a line and names.
+TEST(ResponseDocument, AnEditWithinALineReadsAsTheWholeBytes) {
+    const std::vector<std::string> pieces = {"",
+                                             "*",
+                                             "=",
+                                             " ",
+                                             "\t",
+                                             "X",
+                                             "5",
+                                             "é",
+                                             "\xEF\xBB\xBF",
+                                             std::string("\0\0", 2),
+                                             "COMP",
+                                             "AGENTPRI",
+                                             " = ",
+                                             "maxagents",
+                                             "SETUPTYPE="};
+    std::mt19937 random(5);
+    std::vector<std::string> files;
+    for (std::uint32_t row = 0; row < PRODUCT_COUNT; ++row) {
+        files.push_back(composeResponseFile(
+            {row, text(ProductTable[row].displayStringId), "C:\\PENTAK", {}, true, false}, "or",
+            CodeSet()));
+    }
+    int readAgain = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes = files[round % files.size()];
+        ResponseDocument document = readResponseDocument(bytes);
+        for (int edit = 0; edit < 5; ++edit) {
+            const std::size_t from = random() % (bytes.size() + 1);
+            const std::size_t removed = std::min<std::size_t>(random() % 6, bytes.size() - from);
+            const std::string& put = pieces[random() % pieces.size()];
+            if (bytes.substr(from, removed).find_first_of("\r\n") != std::string::npos) {
+                continue;
+            }
+            bytes.replace(from, removed, put);
+            if (!editResponseDocument(document, bytes, from, removed, put.size())) {
+                document = readResponseDocument(bytes);
+                continue;
+            }
+            ++readAgain;
+            const ResponseDocument whole = readResponseDocument(bytes);
+            ASSERT_EQ(document.lines, whole.lines) << "round " << round << ", edit " << edit;
+            ASSERT_EQ(document.encoding, whole.encoding);
+            ASSERT_EQ(document.byteOrderMark, whole.byteOrderMark);
+            ASSERT_EQ(document.bytes.data(), bytes.data());
+        }
+    }
+    EXPECT_GT(readAgain, 5000);  // most edits are of a line after the first
+}
+
 TEST(ResponseDocument, LineEnds) {
     const ResponseDocument document = readResponseDocument("a\r\nb\nc\rd\r\r\n\n\re");
     std::vector<std::pair<std::string, LineEnd>> lines;

@@ -34,7 +34,9 @@ std::vector<std::pair<std::size_t, TextPosition>> placesOf(const std::string& te
 
 TEST(LineIndex, PositionsOfEveryPlaceAndWhatAnEditWithinALineMoves) {
     // Pieces long enough to fill words of eight bytes, and Tab and VT, which are no line ends.
-    const std::vector<std::string> pieces = {"a",
+    // The first eight hold no line end.
+    const std::vector<std::string> pieces = {"",
+                                             "a",
                                              "=",
                                              "\t",
                                              "\v",
@@ -69,10 +71,11 @@ TEST(LineIndex, PositionsOfEveryPlaceAndWhatAnEditWithinALineMoves) {
                     to = offset;
                 }
             }
-            if (to > from && (text[to - 1] == '\r' || text[to - 1] == '\n')) {
-                continue;  // the line end itself
+            const std::string& put = pieces[random() % 8];
+            if ((to > from && (text[to - 1] == '\r' || text[to - 1] == '\n')) ||
+                (put.empty() && from > 0 && text[from - 1] == '\r' && text[to] == '\n')) {
+                continue;  // the line end itself, or a CR and an LF that would meet
             }
-            const std::string& put = pieces[random() % 7];
             text.replace(from, to - from, put);
             index.shift(text, from, to - from, put.size());
             const LineIndex fresh(text, utf8);

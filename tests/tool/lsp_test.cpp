@@ -237,10 +237,11 @@ TEST(LanguageServer, ChangesInPlaceGiveTheDiagnosticsOfTheWholeText) {
                ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80 &&
                 !(offset > 0 && text[offset - 1] == '\r' && text[offset] == '\n'));
     };
-    const std::vector<std::string> pieces = {"",     "5",  "0",  "X",        " = ",          "é",
-                                             "\r\n", "\n", "\r", "AGENTPRI", "MAXAGENTS = 9"};
+    const std::vector<std::string> pieces = {
+        "",  "5",  "0",      "X", " = ", "é", "\r\n", "\n", "\r", "AGENTPRI", "MAXAGENTS = 9",
+        "*", "\t", "COMP = "};
     std::mt19937 random(21);
-    for (int edit = 0; edit < 300; ++edit) {
+    for (int edit = 0; edit < 1000; ++edit) {
         std::size_t from = random() % (text.size() + 1);
         std::size_t to = std::min(text.size(), from + random() % 4);
         if (!boundary(from) || !boundary(to)) {
