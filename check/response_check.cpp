@@ -704,6 +704,14 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
     return FileCheck(bytes, codeSet, displayName, mode).run();
 }
 
+bool maySetSecret(std::string_view lineText) {
+    lineText = trimmed(lineText);
+    if (lineText.starts_with(COMMENT_MARK)) {
+        lineText = trimmed(lineText.substr(1));
+    }
+    return isSecretLike(lineText);
+}
+
 std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text) {
     if (problem.fault == DirectoryFault::TooLong) {
         return "is " + std::to_string(text.size()) +

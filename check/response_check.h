@@ -36,6 +36,11 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
 
+// Whether a line of a response file may be meant to set the password, so that nothing
+// after its name may be shown: its first word, after blanks and a comment mark, is the secret
+// parameter's name in any letter case or at one edit from it.
+bool maySetSecret(std::string_view lineText);
+
 // What is wrong with a directory text that breaks the limits of the dialog's field, as a
 // predicate ("is 404 bytes long; ...", "holds the control character 0x01, ..."), for the
 // FILE line here and for generate's directory alike. Not for DirectoryFault::NotFullyQualified,

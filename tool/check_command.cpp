@@ -10,42 +10,15 @@
 #include <optional>
 
 #include "check/response_check.h"
-#include "files/read_file.h"
 #include "text/ascii_text.h"
+#include "tool/response_input.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
 namespace {
 
-// The largest response file is a few kilobytes. The limit keeps a device that never ends from
-// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
-// within a small memory.
-constexpr std::size_t LARGEST_FILE = 1024 * 1024;
-constexpr std::string_view STANDARD_INPUT = "-";
-constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
-
 std::string systemError(int error) {
     return std::strerror(error);
-}
-
-struct ReadFile {
-    std::string bytes;
-    std::optional<std::uint32_t> mode;  // of a regular file only
-    std::string error;                  // why it could not be read; empty when it was
-};
-
-// The file, or standard input for "-", read to its end as cat reads it.
-ReadFile readInput(const std::string& name) {
-    const files::ReadOptions options{.limit = LARGEST_FILE};
-    files::ReadResult read = name == STANDARD_INPUT ? files::readDescriptor(STDIN_FILENO, options)
-                                                    : files::readFile(name, options);
-    ReadFile file{std::move(read.bytes), read.mode, {}};
-    if (read.tooLarge) {
-        file.error = "larger than 1 MiB, which no response file is";
-    } else if (!read.ok()) {
-        file.error = systemError(read.error);
-    }
-    return file;
 }
 
 const char* severityName(Severity severity) {
@@ -81,6 +54,12 @@ std::string summaryLine(const Totals& totals) {
 
 }  // namespace
 
+std::string findingLine(std::string_view displayName, const Finding& finding) {
+    return escaped(displayName) + ":" + std::to_string(finding.line) + ":" +
+           std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +
+           finding.message + "\n";
+}
+
 int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
     const bool json = options.format == "json";
     int writeError = 0;  // the first failed write of the report
@@ -96,7 +75,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         const std::string displayName =
             name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
         ++totals.files;
-        const ReadFile file = readInput(name);
+        const ResponseInput file = readResponseInput(name);
         if (!file.error.empty()) {
             ++totals.unreadable;
             reportError("cannot read " + escaped(displayName) + ": " + file.error);
@@ -128,11 +107,8 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
             }
             continue;
         }
-        const std::string shownName = found.empty() ? std::string() : escaped(displayName);
         for (const Finding& finding : found) {
-            write(shownName + ":" + std::to_string(finding.line) + ":" +
-                  std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +
-                  finding.message + "\n");
+            write(findingLine(displayName, finding));
         }
     }
     if (json) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check/response_check.h"
 #include "response/code_set.h"
 
 namespace kx7 {
@@ -20,6 +21,10 @@ struct CheckOptions {
 // Registers the command on the tool's command line.
 // Files are checked in the code set.
 void addCheckCommand(CLI::App& app, const CodeSet& codeSet);
+
+// A finding as the report gives it, "FILE:LINE:COLUMN: error: message" and a line end; the
+// file's name with its control bytes written out.
+std::string findingLine(std::string_view displayName, const Finding& finding);
 
 // Checks the files and writes the report to standard output; returns the exit code.
 int runCheck(const CheckOptions& options, const CodeSet& codeSet);

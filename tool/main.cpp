@@ -10,6 +10,7 @@
 
 #include "response/code_set.h"
 #include "tool/check_command.h"
+#include "tool/diff_command.h"
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
 #include "tool/tool_output.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     kx7::addGenerateCommand(app, codeSet);
     kx7::addListCommand(app);
     kx7::addCheckCommand(app, codeSet);
+    kx7::addDiffCommand(app);
 
     try {
         std::vector<std::string> args = arguments(argc, argv);
