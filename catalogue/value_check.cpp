@@ -175,9 +175,9 @@ bool insideRanges(double value, const ParameterEntry& row, const ValueRule& rule
     return false;
 }
 
-ValueProblem problem(Severity severity, std::size_t offset, std::size_t length,
+ValueProblem problem(ValueFault fault, std::size_t offset, std::size_t length,
                      std::string message) {
-    return {severity, offset, length, std::move(message)};
+    return {fault, severityOf(fault), offset, length, std::move(message)};
 }
 
 std::optional<ValueProblem> checkRanges(const ParameterEntry& row, const ValueRule& rule,
@@ -186,16 +186,16 @@ std::optional<ValueProblem> checkRanges(const ParameterEntry& row, const ValueRu
     const bool whole = rule.kind != RuleKind::Number;
     const auto number = whole ? parseWholeNumber(value) : parseNumber(value);
     if (!number) {
-        return problem(Severity::Error, offset, value.size(),
+        return problem(ValueFault::NotAccepted, offset, value.size(),
                        (whole ? "is not a whole number: " : "is not a number: ") +
                            rangesText(row, rule, context));
     }
     if (!insideRanges(*number, row, rule, context)) {
-        return problem(Severity::Error, offset, value.size(),
+        return problem(ValueFault::NotAccepted, offset, value.size(),
                        "is not " + rangesText(row, rule, context));
     }
     if (whole && *number > LARGEST_32_BIT) {
-        return problem(Severity::Warning, offset, value.size(),
+        return problem(ValueFault::Beyond32Bits, offset, value.size(),
                        "is more than 2147483647, the largest 32-bit whole number");
     }
     return std::nullopt;
@@ -210,11 +210,11 @@ std::optional<ValueProblem> checkLength(const ParameterEntry& row, std::string_v
     const std::size_t characters =
         context.countCharacters ? context.countCharacters(value) : value.size();
     if (characters > limit) {
-        return problem(Severity::Error, 0, value.size(),
+        return problem(ValueFault::TooLong, 0, value.size(),
                        "is " + std::to_string(characters) + " characters long, more than " +
                            std::to_string(limit));
     }
-    return problem(Severity::Warning, 0, value.size(),
+    return problem(ValueFault::LongerInBytes, 0, value.size(),
                    "is " + std::to_string(value.size()) + " bytes long, more than " +
                        std::to_string(limit) + "; it fits only if a " +
                        std::string(context.wideCharacter) + " counts once (" +
@@ -232,11 +232,11 @@ std::optional<ValueProblem> checkWord(const ValueRule& rule, std::string_view te
     }
     for (std::string_view word : rule.words()) {
         if (equalIgnoringCase(text, word)) {
-            return problem(Severity::Warning, offset, text.size(),
+            return problem(ValueFault::LetterCase, offset, text.size(),
                            "differs from " + std::string(word) + " in letter case");
         }
     }
-    return problem(Severity::Error, offset, text.size(), "is not " + wordsText(rule));
+    return problem(ValueFault::NotAccepted, offset, text.size(), "is not " + wordsText(rule));
 }
 
 // Comma-separated items, each checked by checkItem; the first error wins, then the length
@@ -256,7 +256,7 @@ std::optional<ValueProblem> checkList(const ParameterEntry& row, std::string_vie
             --end;
         }
         if (begin == end) {
-            return problem(Severity::Error, begin, 0, "has an empty item");
+            return problem(ValueFault::NotAccepted, begin, 0, "has an empty item");
         }
         auto found = checkItem(value.substr(begin, end - begin), begin);
         if (found && found->severity == Severity::Error) {
@@ -389,13 +389,13 @@ std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::
     // A control byte would end or break the line for the installer, whatever the rule.
     for (std::size_t at = 0; at < value.size(); ++at) {
         if (isControl(value[at]) && value[at] != '\t') {
-            return problem(Severity::Error, at, 1,
+            return problem(ValueFault::ControlCharacter, at, 1,
                            "is a control character, which no value may hold (Tab is the only one "
                            "that may)");
         }
     }
     if (value.empty() && rule.kind != RuleKind::Length) {
-        return problem(Severity::Error, 0, 0, "is not " + acceptedValues(row, context));
+        return problem(ValueFault::NotAccepted, 0, 0, "is not " + acceptedValues(row, context));
     }
     switch (rule.kind) {
         case RuleKind::WholeNumber:
@@ -422,7 +422,7 @@ std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::
             if (fits) {
                 return std::nullopt;
             }
-            return problem(Severity::Error, 0, value.size(),
+            return problem(ValueFault::NotAccepted, 0, value.size(),
                            "is not " + std::to_string(digits) +
                                " hexadecimal digits: " + hexadecimalText(digits));
         }

@@ -29,9 +29,34 @@ struct ValueContext {
     std::string_view wideCharacter = "double-byte character";
 };
 
+// What kind of wrong a value is; each kind has one severity.
+enum class ValueFault : std::uint8_t {
+    ControlCharacter,  // a control byte but Tab
+    NotAccepted,       // outside the ranges, no number, no word of the list, an empty item
+    TooLong,           // more characters than the row's length
+    LongerInBytes,     // more bytes than the row's length, but not more characters
+    Beyond32Bits,      // a whole number above the largest 32-bit one
+    LetterCase,        // a word of the list in other letters
+};
+
+constexpr Severity severityOf(ValueFault fault) {
+    switch (fault) {
+        case ValueFault::LongerInBytes:
+        case ValueFault::Beyond32Bits:
+        case ValueFault::LetterCase:
+            return Severity::Warning;
+        case ValueFault::ControlCharacter:
+        case ValueFault::NotAccepted:
+        case ValueFault::TooLong:
+            break;
+    }
+    return Severity::Error;
+}
+
 // What is wrong with a value, or with one part of it (an item of a list).
 struct ValueProblem {
-    Severity severity;
+    ValueFault fault;
+    Severity severity;    // the fault's
     std::size_t offset;   // of the part inside the value
     std::size_t length;   // of the part; the value's own length when it is the whole value
     std::string message;  // a predicate about the part: "is not 0 - 4"

@@ -54,6 +54,37 @@ std::string resourceText(std::uint32_t id) {
     return loadText(stringTable(), static_cast<ResourceId>(id), TEXT_BUFFER);
 }
 
+// The rule of a value's fault; each has the fault's severity.
+constexpr Rule ruleOf(ValueFault fault) {
+    switch (fault) {
+        case ValueFault::ControlCharacter:
+            return Rule::ControlCharacter;
+        case ValueFault::NotAccepted:
+            break;
+        case ValueFault::TooLong:
+            return Rule::ValueTooLong;
+        case ValueFault::LongerInBytes:
+            return Rule::ValueLongerInBytes;
+        case ValueFault::Beyond32Bits:
+            return Rule::ValueBeyond32Bits;
+        case ValueFault::LetterCase:
+            return Rule::LetterCase;
+    }
+    return Rule::ValueNotAccepted;
+}
+
+constexpr bool faultsKeepTheirSeverity() {
+    for (auto fault :
+         {ValueFault::ControlCharacter, ValueFault::NotAccepted, ValueFault::TooLong,
+          ValueFault::LongerInBytes, ValueFault::Beyond32Bits, ValueFault::LetterCase}) {
+        if (ruleRow(ruleOf(fault)).severity != severityOf(fault)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(faultsKeepTheirSeverity(), "a value's fault and its rule agree on the severity");
+
 // The texts of the catalogue, loaded once.
 struct Texts {
     std::array<std::string, PRODUCT_COUNT> productNames;
@@ -213,7 +244,7 @@ class FileCheck {
     std::vector<Finding> run() {
         if (document_.encoding != Encoding::Bytes) {
             // Every line would be a finding of its own.
-            add(1, 1, Severity::Error, "", utf16Message());
+            add(1, 1, 1, Rule::Utf16File, "", utf16Message());
             return std::move(findings_);
         }
         readLines();
@@ -255,15 +286,28 @@ class FileCheck {
                from + " -t " + to;
     }
 
-    void add(std::size_t line, std::size_t column, Severity severity, std::string_view parameter,
-             std::string message) {
-        findings_.push_back({line, column, severity, std::string(parameter), std::move(message)});
+    void add(std::size_t line, std::size_t column, std::size_t endColumn, Rule rule,
+             std::string_view parameter, std::string message) {
+        findings_.push_back({line, column, std::max(column, endColumn), rule,
+                             ruleRow(rule).severity, std::string(parameter), std::move(message)});
+    }
+
+    // A finding about the statement's name, or about its value.
+    void addAtName(const Statement& statement, Rule rule, std::string_view parameter,
+                   std::string message) {
+        add(statement.line, statement.nameColumn, statement.nameColumn + statement.name.size(),
+            rule, parameter, std::move(message));
+    }
+    void addAtValue(const Statement& statement, Rule rule, std::string_view parameter,
+                    std::string message) {
+        add(statement.line, statement.valueColumn, statement.valueColumn + statement.value.size(),
+            rule, parameter, std::move(message));
     }
 
     // The statements in the document's order, and what is wrong with the lines that are none.
     void readLines() {
         if (document_.byteOrderMark) {
-            add(1, 1, Severity::Error, "",
+            add(1, 1, 1 + UTF8_BYTE_ORDER_MARK.size(), Rule::ByteOrderMark, "",
                 "the file starts with a byte-order mark (EF BB BF), which the dialog never "
                 "writes; save it without one");
         }
@@ -284,11 +328,12 @@ class FileCheck {
                     return secret ? std::string(HIDDEN) : shown(text);
                 };
                 if (line.match.kind != NameKind::None) {
-                    add(i + 1, column(line.name) + word.size(), Severity::Error,
-                        canonicalName(line.match),
+                    const std::size_t after = column(line.name) + word.size();
+                    add(i + 1, after, after, Rule::MissingEquals, canonicalName(line.match),
                         quote(word) + " has no \"=\": a setting is written NAME = value");
                 } else {
-                    add(i + 1, column(line.name), Severity::Error, "",
+                    add(i + 1, column(line.name), column(line.name) + trimmed(rest).size(),
+                        Rule::UnreadableLine, "",
                         quote(trimmed(rest)) +
                             " is neither a comment (* ...), a keyword line nor a setting "
                             "(NAME = value)");
@@ -399,19 +444,19 @@ class FileCheck {
             if (!closest.empty()) {
                 message += "; did you mean " + joined(closest, " or ") + "?";
             }
-            add(statement.line, statement.nameColumn, Severity::Error,
-                statement.secret ? std::string_view() : statement.name, std::move(message));
+            addAtName(statement, Rule::UnknownParameter,
+                      statement.secret ? std::string_view() : statement.name, std::move(message));
             return;
         }
         const std::string_view canonical = canonicalName(match);
         if (match.kind == NameKind::Alias) {
-            add(statement.line, statement.nameColumn, Severity::Warning, canonical,
-                quoted(statement, statement.name) + " is the alias of " + std::string(canonical) +
-                    ", the name the dialog writes");
+            addAtName(statement, Rule::AliasName, canonical,
+                      quoted(statement, statement.name) + " is the alias of " +
+                          std::string(canonical) + ", the name the dialog writes");
         } else if (match.otherCase) {
-            add(statement.line, statement.nameColumn, Severity::Warning, canonical,
-                quoted(statement, statement.name) + " differs from " + std::string(canonical) +
-                    " in letter case");
+            addAtName(statement, Rule::LetterCase, canonical,
+                      quoted(statement, statement.name) + " differs from " +
+                          std::string(canonical) + " in letter case");
         }
         if (match.kind == NameKind::Keyword) {
             checkKeyword(statement, KEYWORDS[match.index]);
@@ -425,7 +470,8 @@ class FileCheck {
             firstLine = statement.line;
             return false;
         }
-        add(statement.line, statement.nameColumn, Severity::Error, name,
+        addAtName(
+            statement, Rule::SetTwice, name,
             std::string(name) + " is set twice (first on line " + std::to_string(firstLine) + ")");
         return true;
     }
@@ -448,14 +494,17 @@ class FileCheck {
                 return;
             }
             if (problem->fault == DirectoryFault::NotFullyQualified) {
-                add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-                    subject() +
-                        " is not a fully qualified directory on a drive other than A or "
-                        "B: \"" +
-                        texts_.badDirectory + "\"");
+                addAtValue(statement, Rule::DirectoryNotQualified, keyword.name,
+                           subject() +
+                               " is not a fully qualified directory on a drive other than A or "
+                               "B: \"" +
+                               texts_.badDirectory + "\"");
+            } else if (problem->fault == DirectoryFault::TooLong) {
+                addAtValue(statement, Rule::DirectoryTooLong, keyword.name,
+                           subject() + " " + directoryFieldPredicate(*problem, statement.rawValue));
             } else {
-                add(statement.line, statement.valueColumn + problem->offset, Severity::Error,
-                    keyword.name,
+                const std::size_t at = statement.valueColumn + problem->offset;
+                add(statement.line, at, at + 1, Rule::ControlCharacter, keyword.name,
                     subject() + " " + directoryFieldPredicate(*problem, statement.rawValue));
             }
             return;
@@ -467,43 +516,44 @@ class FileCheck {
         }
         for (std::string_view value : keyword.values) {
             if (equalIgnoringCase(statement.value, value)) {
-                add(statement.line, statement.valueColumn, Severity::Warning, keyword.name,
-                    subject() + " differs from " + std::string(value) + " in letter case");
+                addAtValue(statement, Rule::LetterCase, keyword.name,
+                           subject() + " differs from " + std::string(value) + " in letter case");
                 return;
             }
         }
-        add(statement.line, statement.valueColumn, Severity::Error, keyword.name,
-            subject() + " is not " + std::string(keyword.values[0]) + " or " +
-                std::string(keyword.values[1]));
+        addAtValue(statement, Rule::KeywordValue, keyword.name,
+                   subject() + " is not " + std::string(keyword.values[0]) + " or " +
+                       std::string(keyword.values[1]));
     }
 
     void checkComp(const Statement& statement) {
         const auto subject = [&] { return "COMP = " + shown(statement.value); };
-        const auto report = [&](Severity severity, std::string message) {
-            add(statement.line, statement.valueColumn, severity, "COMP", std::move(message));
+        const auto report = [&](Rule rule, std::string message) {
+            addAtValue(statement, rule, "COMP", std::move(message));
         };
         if (auto named = productNamedBy(statement.value)) {
             if (&statement == productLine_) {
                 if (statement.value != texts_.productIdentifiers[*named]) {
-                    report(Severity::Warning, subject() + " differs from " +
-                                                  texts_.productIdentifiers[*named] +
-                                                  " in letter case");
+                    report(Rule::LetterCase, subject() + " differs from " +
+                                                 texts_.productIdentifiers[*named] +
+                                                 " in letter case");
                 }
             } else {
-                report(Severity::Error, subject() + " names a second product; the file installs " +
-                                            texts_.productNames[product_] + " (line " +
-                                            std::to_string(productLine_->line) + ")");
+                report(Rule::SecondProduct, subject() +
+                                                " names a second product; the file installs " +
+                                                texts_.productNames[product_] + " (line " +
+                                                std::to_string(productLine_->line) + ")");
             }
             return;
         }
         if (&statement == firstComp_) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject() +
-                                            " stands before the product's COMP line (line " +
-                                            std::to_string(productLine_->line) +
-                                            "); the first COMP line names the product");
+                report(Rule::ComponentBeforeProduct,
+                       subject() + " stands before the product's COMP line (line " +
+                           std::to_string(productLine_->line) +
+                           "); the first COMP line names the product");
             } else {
-                report(Severity::Error, subject() +
+                report(Rule::NoProduct, subject() +
                                             " does not name a product; the first COMP line "
                                             "names the product: one of " +
                                             productsText());
@@ -518,11 +568,11 @@ class FileCheck {
         }
         if (!component) {
             if (productLine_ != nullptr) {
-                report(Severity::Error, subject() + " is not a component; " +
-                                            texts_.productNames[product_] + " offers " +
-                                            joined(offeredComponents(product_), ", "));
+                report(Rule::UnknownComponent, subject() + " is not a component; " +
+                                                   texts_.productNames[product_] + " offers " +
+                                                   joined(offeredComponents(product_), ", "));
             } else if (&statement != firstComp_) {
-                report(Severity::Error, subject() + " is not a component");
+                report(Rule::UnknownComponent, subject() + " is not a component");
             }
             return;
         }
@@ -530,19 +580,19 @@ class FileCheck {
         if (productLine_ != nullptr &&
             (ComponentTable[*component].bit & ProductTable[product_].componentMask) == 0) {
             const auto offered = offeredComponents(product_);
-            report(Severity::Error, subject() + " is not offered for " +
-                                        texts_.productNames[product_] + "; it offers " +
-                                        joined(offered, ", "));
+            report(Rule::ComponentNotOffered, subject() + " is not offered for " +
+                                                  texts_.productNames[product_] + "; it offers " +
+                                                  joined(offered, ", "));
             return;
         }
         if (componentLines_[*component] != 0) {
-            report(Severity::Error, subject() + " is listed twice (first on line " +
-                                        std::to_string(componentLines_[*component]) + ")");
+            report(Rule::ComponentTwice, subject() + " is listed twice (first on line " +
+                                             std::to_string(componentLines_[*component]) + ")");
             return;
         }
         componentLines_[*component] = statement.line;
         if (statement.value != name) {
-            report(Severity::Warning, subject() + " differs from " + name + " in letter case");
+            report(Rule::LetterCase, subject() + " differs from " + name + " in letter case");
         }
     }
 
@@ -563,9 +613,9 @@ class FileCheck {
                     products.push_back(texts_.productNames[p]);
                 }
             }
-            add(statement.line, statement.nameColumn, Severity::Error, name,
-                std::string(name) + " does not apply to " + texts_.productNames[product_] +
-                    "; it applies to " + joined(products, ", "));
+            addAtName(statement, Rule::NotForProduct, name,
+                      std::string(name) + " does not apply to " + texts_.productNames[product_] +
+                          "; it applies to " + joined(products, ", "));
         }
         ValueContext context;
         context.maxAgents = maxAgents_;
@@ -602,7 +652,8 @@ class FileCheck {
                     ? " (MAXAGENTS on line " + line + " is not valid, so its largest value counts)"
                     : " (the file sets no MAXAGENTS, so its largest value counts)";
         }
-        add(statement.line, statement.valueColumn + problem->offset, problem->severity, name,
+        const std::size_t at = statement.valueColumn + problem->offset;
+        add(statement.line, at, at + problem->length, ruleOf(problem->fault), name,
             std::move(message));
     }
 
@@ -615,17 +666,17 @@ class FileCheck {
                                                                : "others";
         char octal[8];
         std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(*mode_ & 07777));
-        add(statement.line, statement.nameColumn, Severity::Warning, SECRET_PARAMETER,
-            shown(displayName_, displayName_.size()) + " sets " + std::string(SECRET_PARAMETER) +
-                " and may be read by " + readers + " (mode " + octal +
-                "); let only its owner read it (chmod go-rwx)");
+        addAtName(statement, Rule::PasswordReadable, SECRET_PARAMETER,
+                  shown(displayName_, displayName_.size()) + " sets " +
+                      std::string(SECRET_PARAMETER) + " and may be read by " + readers + " (mode " +
+                      octal + "); let only its owner read it (chmod go-rwx)");
     }
 
     void checkHeader() {
         if (productLine_ == nullptr) {
             // A first COMP line that names no product is reported as such.
             if (firstComp_ == nullptr) {
-                add(1, 1, Severity::Error, "COMP",
+                add(1, 1, 1, Rule::NoProduct, "COMP",
                     "the file has no COMP line; the first one names the product: one of " +
                         productsText());
             }
@@ -638,7 +689,8 @@ class FileCheck {
         const std::string_view named = document_.text(header.value);
         for (int row = 0; row < PRODUCT_COUNT; ++row) {
             if (row != product_ && equalIgnoringCase(named, texts_.productNames[row])) {
-                add(1, document_.column(header, header.value.offset), Severity::Warning, "",
+                add(1, document_.column(header, header.value.offset),
+                    document_.column(header, header.value.end()), Rule::HeaderProduct, "",
                     "the header names " + texts_.productNames[row] +
                         ", but the COMP line on line " + std::to_string(productLine_->line) +
                         " installs " + texts_.productNames[product_]);
@@ -668,11 +720,13 @@ class FileCheck {
                                ? std::to_string(crOnly) + " of " + count + " lines end in CR only"
                                : " and " + std::to_string(crOnly) + " in CR only";
             }
-            add(first, lines[first - 1].text.length + 1, Severity::Warning, "",
+            const std::size_t end = lines[first - 1].text.length + 1;
+            add(first, end, end, Rule::LineEnd, "",
                 message + "; the dialog ends every line with CR LF");
         }
         if (!lines.empty() && lines.back().end == LineEnd::None) {
-            add(lines.size(), lines.back().text.length + 1, Severity::Warning, "",
+            const std::size_t end = lines.back().text.length + 1;
+            add(lines.size(), end, end, Rule::LastLineUnended, "",
                 "the last line has no line end; the dialog ends every line with CR LF");
         }
     }

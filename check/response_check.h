@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogue/value_check.h"
+#include "check/rules.h"
 #include "response/code_set.h"
 #include "response/directory_rule.h"
 
@@ -21,7 +22,11 @@ namespace kx7 {
 struct Finding {
     std::size_t line;    // from 1
     std::size_t column;  // from 1, in bytes; one past the line's last byte for what is missing
-    Severity severity;
+    // One past the last byte of the name or value it is about, on the same line; the column
+    // itself where it is about a place (what is missing there) rather than a text.
+    std::size_t endColumn;
+    Rule rule;
+    Severity severity;      // the rule's
     std::string parameter;  // the keyword or parameter it is about; empty for the file itself
     std::string message;
 

@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const kx7::Finding& finding = findings[i];
         KX7_FUZZ_CHECK(finding.line >= 1 && finding.line <= lengths.size());
         KX7_FUZZ_CHECK(finding.column >= 1 && finding.column <= lengths[finding.line - 1] + 1);
-        KX7_FUZZ_CHECK(finding.severity == kx7::Severity::Error ||
-                       finding.severity == kx7::Severity::Warning);
+        KX7_FUZZ_CHECK(finding.endColumn >= finding.column &&
+                       finding.endColumn <= lengths[finding.line - 1] + 1);
+        KX7_FUZZ_CHECK(static_cast<std::size_t>(finding.rule) < kx7::RULES.size());
+        KX7_FUZZ_CHECK(finding.severity == kx7::ruleRow(finding.rule).severity);
         KX7_FUZZ_CHECK(!finding.message.empty());
         for (char c : finding.message) {
             KX7_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);

@@ -10,12 +10,12 @@
 #include "response/directory_rule.h"
 #include "response/response_document.h"
 #include "response/response_file.h"
+#include "tests/check/rule_examples.h"
 
 namespace kx7 {
 namespace {
 
-constexpr auto E = Severity::Error;
-constexpr auto W = Severity::Warning;
+using R = Rule;
 
 const std::string CONTROL =
     "is a control character, which no value may hold (Tab is the only one that may)";
@@ -49,10 +49,21 @@ std::string console(std::initializer_list<std::string> more) {
     return file("++ConsoleProd++", "++ConsoleComp++", more);
 }
 
+// A finding as a row of a table: its severity is its rule's.
+struct Expected {
+    std::size_t line, column, endColumn;
+    Rule rule;
+    std::string parameter, message;
+
+    Finding finding() const {
+        return {line, column, endColumn, rule, ruleRow(rule).severity, parameter, message};
+    }
+};
+
 struct Case {
     const char* name;
     std::string bytes;
-    std::vector<Finding> expected;
+    std::vector<Expected> expected;
     std::optional<std::uint32_t> mode = std::nullopt;
 };
 
@@ -64,7 +75,8 @@ void expectFindings(const std::vector<Case>& cases) {
         EXPECT_EQ(found.size(), c.expected.size());
         for (std::size_t i = 0; i < std::max(found.size(), c.expected.size()); ++i) {
             if (i < found.size() && i < c.expected.size()) {
-                EXPECT_EQ(found[i], c.expected[i]) << "finding " << i << ": " << found[i].message;
+                EXPECT_EQ(found[i], c.expected[i].finding())
+                    << "finding " << i << ": " << found[i].message;
             } else if (i < found.size()) {
                 ADD_FAILURE() << "unexpected " << found[i].line << ":" << found[i].column << " "
                               << found[i].message;
@@ -81,85 +93,90 @@ TEST(ResponseCheck, KeywordLines) {
         {"directory on drive A",
          lines({"* ++HubProd++", "", "FILE              = A:\\PENTAK",
                 "COMP              = ++HubComp++"}),
-         {{3, 21, E, "FILE",
+         {{3, 21, 30, R::DirectoryNotQualified, "FILE",
            "FILE = A:\\PENTAK is not a fully qualified directory on a drive other than A or B: " +
                BAD_DIRECTORY}}},
         {"empty directory",
          lines({"FILE =", "COMP = ++HubComp++"}),
-         {{1, 7, E, "FILE",
+         {{1, 7, 7, R::DirectoryNotQualified, "FILE",
            "FILE = \"\" is not a fully qualified directory on a drive other than A or B: " +
                BAD_DIRECTORY}}},
         {"directory with an empty component, a tab ahead of it",
          lines({"COMP = ++HubComp++", "FILE =\tC:\\PENTAK\\\\DATA"}),
-         {{2, 8, E, "FILE",
+         {{2, 8, 23, R::DirectoryNotQualified, "FILE",
            "FILE = C:\\PENTAK\\\\DATA is not a fully qualified directory on a drive other than "
            "A or B: " +
                BAD_DIRECTORY}}},
         {"component not offered",
          console({"COMP = ++ToolboxComp++"}),
-         {{9, 8, E, "COMP",
+         {{9, 8, 23, R::ComponentNotOffered, "COMP",
            "COMP = ++ToolboxComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
         {"component that no product offers",
          console({"COMP = ++DemoComp++"}),
-         {{9, 8, E, "COMP",
+         {{9, 8, 20, R::ComponentNotOffered, "COMP",
            "COMP = ++DemoComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
         {"unknown component",
          console({"COMP = ++LenzComp++"}),
-         {{9, 8, E, "COMP",
+         {{9, 8, 20, R::UnknownComponent, "COMP",
            "COMP = ++LenzComp++ is not a component; ++ConsoleProd++ offers ++LensComp++, "
            "++GuideComp++"}}},
         {"component twice, and in other letters",
          console({"COMP = ++GuideComp++", "COMP = ++lenscomp++", "COMP = ++GuideComp++"}),
-         {{10, 8, W, "COMP", "COMP = ++lenscomp++ differs from ++LensComp++ in letter case"},
-          {11, 8, E, "COMP", "COMP = ++GuideComp++ is listed twice (first on line 9)"}}},
+         {{10, 8, 20, R::LetterCase, "COMP",
+           "COMP = ++lenscomp++ differs from ++LensComp++ in letter case"},
+          {11, 8, 21, R::ComponentTwice, "COMP",
+           "COMP = ++GuideComp++ is listed twice (first on line 9)"}}},
         {"second product",
          console({"COMP = ++ReachComp++"}),
-         {{9, 8, E, "COMP",
+         {{9, 8, 21, R::SecondProduct, "COMP",
            "COMP = ++ReachComp++ names a second product; the file installs ++ConsoleProd++ "
            "(line 4)"}}},
         {"component ahead of the product",
          lines({"* ++ConsoleProd++", "COMP = ++LensComp++", "COMP = ++ConsoleComp++",
                 "COMP = ++ToolboxComp++"}),
-         {{2, 8, E, "COMP",
+         {{2, 8, 20, R::ComponentBeforeProduct, "COMP",
            "COMP = ++LensComp++ stands before the product's COMP line (line 3); the first COMP "
            "line names the product"},
-          {4, 8, E, "COMP",
+          {4, 8, 23, R::ComponentNotOffered, "COMP",
            "COMP = ++ToolboxComp++ is not offered for ++ConsoleProd++; " + consoleOffers}}},
         {"no COMP line names a product",
          lines({"* ++HubProd++", "COMP = ++LensComp++", "COMP = ++Nothing++"}),
-         {{2, 8, E, "COMP",
+         {{2, 8, 20, R::NoProduct, "COMP",
            "COMP = ++LensComp++ does not name a product; the first COMP line names the "
            "product: one of ++HubComp++, ++LoneComp++, ++KitComp++, ++ConsoleComp++, "
            "++GateLoneComp++, ++GateFleetComp++, ++ReachComp++"},
-          {3, 8, E, "COMP", "COMP = ++Nothing++ is not a component"}}},
+          {3, 8, 19, R::UnknownComponent, "COMP", "COMP = ++Nothing++ is not a component"}}},
         {"no COMP line at all",
          lines({"* ++HubProd++", "", "OVERWRITE = YES"}),
-         {{1, 1, E, "COMP",
+         {{1, 1, 1, R::NoProduct, "COMP",
            "the file has no COMP line; the first one names the product: one of ++HubComp++, "
            "++LoneComp++, ++KitComp++, ++ConsoleComp++, ++GateLoneComp++, ++GateFleetComp++, "
            "++ReachComp++"}}},
         {"empty file",
          "",
-         {{1, 1, E, "COMP",
+         {{1, 1, 1, R::NoProduct, "COMP",
            "the file has no COMP line; the first one names the product: one of ++HubComp++, "
            "++LoneComp++, ++KitComp++, ++ConsoleComp++, ++GateLoneComp++, ++GateFleetComp++, "
            "++ReachComp++"}}},
         {"the product's identifier in other letters",
          lines({"COMP = ++hubcomp++"}),
-         {{1, 8, W, "COMP", "COMP = ++hubcomp++ differs from ++HubComp++ in letter case"}}},
+         {{1, 8, 19, R::LetterCase, "COMP",
+           "COMP = ++hubcomp++ differs from ++HubComp++ in letter case"}}},
         {"words of the keyword lines",
          hub({"OVERWRITE = NO", "CFGUPDATE = SOMETIMES", "SAVEBACKUP = Y", "overwrite = yes"}),
-         {{9, 1, E, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
-          {10, 1, E, "CFGUPDATE", "CFGUPDATE is set twice (first on line 6)"},
-          {10, 13, E, "CFGUPDATE", "CFGUPDATE = SOMETIMES is not AUTO or MANUAL"},
-          {11, 1, E, "SAVEBACKUP", "SAVEBACKUP is set twice (first on line 7)"},
-          {11, 14, E, "SAVEBACKUP", "SAVEBACKUP = Y is not YES or NO"},
-          {12, 1, W, "OVERWRITE", "overwrite differs from OVERWRITE in letter case"},
-          {12, 1, E, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
-          {12, 13, W, "OVERWRITE", "OVERWRITE = yes differs from YES in letter case"}}},
+         {{9, 1, 10, R::SetTwice, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
+          {10, 1, 10, R::SetTwice, "CFGUPDATE", "CFGUPDATE is set twice (first on line 6)"},
+          {10, 13, 22, R::KeywordValue, "CFGUPDATE", "CFGUPDATE = SOMETIMES is not AUTO or MANUAL"},
+          {11, 1, 11, R::SetTwice, "SAVEBACKUP", "SAVEBACKUP is set twice (first on line 7)"},
+          {11, 14, 15, R::KeywordValue, "SAVEBACKUP", "SAVEBACKUP = Y is not YES or NO"},
+          {12, 1, 10, R::LetterCase, "OVERWRITE",
+           "overwrite differs from OVERWRITE in letter case"},
+          {12, 1, 10, R::SetTwice, "OVERWRITE", "OVERWRITE is set twice (first on line 5)"},
+          {12, 13, 16, R::LetterCase, "OVERWRITE",
+           "OVERWRITE = yes differs from YES in letter case"}}},
         {"FILE twice",
          hub({"FILE = D:\\DATA"}),
-         {{9, 1, E, "FILE", "FILE is set twice (first on line 3)"}}},
+         {{9, 1, 5, R::SetTwice, "FILE", "FILE is set twice (first on line 3)"}}},
     });
 }
 
@@ -168,34 +185,37 @@ TEST(ResponseCheck, SettingNames) {
         {"unknown names, with the closest when one is near",
          hub({"AGENTPRIO = 5", "DFT_MON_LOK = ON", "CMOP = ++LensComp++", "XYZZY = 1",
               "DFT_MON_SXXT = ON"}),
-         {{9, 1, E, "AGENTPRIO", "unknown parameter AGENTPRIO; did you mean AGENTPRI?"},
-          {10, 1, E, "DFT_MON_LOK", "unknown parameter DFT_MON_LOK; did you mean DFT_MON_LOCK?"},
-          {11, 1, E, "CMOP", "unknown parameter CMOP; did you mean COMP?"},
-          {12, 1, E, "XYZZY", "unknown parameter XYZZY"},
-          {13, 1, E, "DFT_MON_SXXT",
+         {{9, 1, 10, R::UnknownParameter, "AGENTPRIO",
+           "unknown parameter AGENTPRIO; did you mean AGENTPRI?"},
+          {10, 1, 12, R::UnknownParameter, "DFT_MON_LOK",
+           "unknown parameter DFT_MON_LOK; did you mean DFT_MON_LOCK?"},
+          {11, 1, 5, R::UnknownParameter, "CMOP", "unknown parameter CMOP; did you mean COMP?"},
+          {12, 1, 6, R::UnknownParameter, "XYZZY", "unknown parameter XYZZY"},
+          {13, 1, 13, R::UnknownParameter, "DFT_MON_SXXT",
            "unknown parameter DFT_MON_SXXT; did you mean DFT_MON_SORT or DFT_MON_STMT?"}}},
         {"parameters of other products",
          console({"AGENTPRI = -1", "KEEPDARI = YES", "DIAGLEVEL = 4"}),
-         {{9, 1, E, "AGENTPRI",
+         {{9, 1, 9, R::NotForProduct, "AGENTPRI",
            "AGENTPRI does not apply to ++ConsoleProd++; it applies to ++HubProd++, "
            "++LoneProd++, ++GateLoneProd++, ++GateFleetProd++"},
-          {10, 1, E, "KEEPDARI",
+          {10, 1, 9, R::NotForProduct, "KEEPDARI",
            "KEEPDARI does not apply to ++ConsoleProd++; it applies to ++HubProd++"}}},
         {"set twice, both values checked",
          hub({"DIAGLEVEL = 5", "DIAGLEVEL = 2"}),
-         {{9, 13, E, "DIAGLEVEL", "DIAGLEVEL = 5 is not 0 - 4"},
-          {10, 1, E, "DIAGLEVEL", "DIAGLEVEL is set twice (first on line 9)"}}},
+         {{9, 13, 14, R::ValueNotAccepted, "DIAGLEVEL", "DIAGLEVEL = 5 is not 0 - 4"},
+          {10, 1, 10, R::SetTwice, "DIAGLEVEL", "DIAGLEVEL is set twice (first on line 9)"}}},
         {"other letters and the alias",
          hub({"agentpri = -1", "KX7BQTIMERF = 0", "KX7BQTIME = 5"}),
-         {{9, 1, W, "AGENTPRI", "agentpri differs from AGENTPRI in letter case"},
-          {10, 1, W, "KX7BQTIME",
+         {{9, 1, 9, R::LetterCase, "AGENTPRI", "agentpri differs from AGENTPRI in letter case"},
+          {10, 1, 12, R::AliasName, "KX7BQTIME",
            "KX7BQTIMERF is the alias of KX7BQTIME, the name the dialog writes"},
-          {10, 15, E, "KX7BQTIME", "KX7BQTIMERF = 0 is not >= 1"},
-          {11, 1, E, "KX7BQTIME", "KX7BQTIME is set twice (first on line 10)"}}},
+          {10, 15, 16, R::ValueNotAccepted, "KX7BQTIME", "KX7BQTIMERF = 0 is not >= 1"},
+          {11, 1, 10, R::SetTwice, "KX7BQTIME", "KX7BQTIME is set twice (first on line 10)"}}},
         {"blanks and tabs around name and value",
          hub({"  AGENTPRI\t=\t250  ", "\tDIAGLEVEL=9"}),
-         {{9, 14, E, "AGENTPRI", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
-          {10, 12, E, "DIAGLEVEL", "DIAGLEVEL = 9 is not 0 - 4"}}},
+         {{9, 14, 17, R::ValueNotAccepted, "AGENTPRI",
+           "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
+          {10, 12, 13, R::ValueNotAccepted, "DIAGLEVEL", "DIAGLEVEL = 9 is not 0 - 4"}}},
     });
 }
 
@@ -205,69 +225,80 @@ TEST(ResponseCheck, SettingValues) {
          hub({"AGENTPRI = 250", "AGENT_STACK_SZ = 7", "ASLHEAPSZ = 524289", "DIAGLEVEL = 0 - 4",
               "KX7RQTIME = 0", "PWQSQLLIMIT = 2147483648", "MAXTOTFILOP = 100",
               "KX7NBRECVBUFFSIZE = 65536"}),
-         {{9, 12, E, "AGENTPRI", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
-          {10, 18, E, "AGENT_STACK_SZ", "AGENT_STACK_SZ = 7 is not 8 - 1000"},
-          {11, 13, E, "ASLHEAPSZ", "ASLHEAPSZ = 524289 is not 1 - 524288"},
-          {12, 13, E, "DIAGLEVEL", "DIAGLEVEL = 0 - 4 is not a whole number: 0 - 4"},
-          {13, 13, E, "KX7RQTIME", "KX7RQTIME = 0 is not >= 1"},
-          {14, 15, W, "PWQSQLLIMIT",
+         {{9, 12, 15, R::ValueNotAccepted, "AGENTPRI",
+           "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"},
+          {10, 18, 19, R::ValueNotAccepted, "AGENT_STACK_SZ", "AGENT_STACK_SZ = 7 is not 8 - 1000"},
+          {11, 13, 19, R::ValueNotAccepted, "ASLHEAPSZ", "ASLHEAPSZ = 524289 is not 1 - 524288"},
+          {12, 13, 18, R::ValueNotAccepted, "DIAGLEVEL",
+           "DIAGLEVEL = 0 - 4 is not a whole number: 0 - 4"},
+          {13, 13, 14, R::ValueNotAccepted, "KX7RQTIME", "KX7RQTIME = 0 is not >= 1"},
+          {14, 15, 25, R::ValueBeyond32Bits, "PWQSQLLIMIT",
            "PWQSQLLIMIT = 2147483648 is more than 2147483647, the largest 32-bit whole number"}}},
         {"bounded by the file's MAXAGENTS, set after them",
          hub({"MAXCAGENTS = 401", "MAXDARI = 400", "MAX_IDLEAGENTS = -1", "MAXAGENTS = 400"}),
-         {{9, 14, E, "MAXCAGENTS",
+         {{9, 14, 17, R::ValueNotAccepted, "MAXCAGENTS",
            "MAXCAGENTS = 401 is not -1 or 1 - 400 (MAXAGENTS = 400 on line 12)"},
-          {11, 18, E, "MAX_IDLEAGENTS",
+          {11, 18, 20, R::ValueNotAccepted, "MAX_IDLEAGENTS",
            "MAX_IDLEAGENTS = -1 is not 0 - 400 (MAXAGENTS = 400 on line 12)"}}},
         {"bounded by the largest MAXAGENTS without a setting",
          hub({"MAXCAGENTS = 0", "MAXDARI = 64001", "MAX_IDLEAGENTS = 64000"}),
-         {{9, 14, E, "MAXCAGENTS",
+         {{9, 14, 15, R::ValueNotAccepted, "MAXCAGENTS",
            "MAXCAGENTS = 0 is not -1 or 1 - 64000 (the file sets no MAXAGENTS, so its largest "
            "value counts)"},
-          {10, 11, E, "MAXDARI",
+          {10, 11, 16, R::ValueNotAccepted, "MAXDARI",
            "MAXDARI = 64001 is not -1 - 64000 (the file sets no MAXAGENTS, so its largest value "
            "counts)"}}},
         {"with a MAXAGENTS that is itself wrong",
          hub({"MAXAGENTS = 0", "MAXCAGENTS = 64001"}),
-         {{9, 13, E, "MAXAGENTS", "MAXAGENTS = 0 is not 1 - 64000"},
-          {10, 14, E, "MAXCAGENTS",
+         {{9, 13, 14, R::ValueNotAccepted, "MAXAGENTS", "MAXAGENTS = 0 is not 1 - 64000"},
+          {10, 14, 19, R::ValueNotAccepted, "MAXCAGENTS",
            "MAXCAGENTS = 64001 is not -1 or 1 - 64000 (MAXAGENTS on line 9 is not valid, so its "
            "largest value counts)"}}},
         {"CPUSPEED",
          hub({"CPUSPEED = 0", "CPUSPEED = 0.5"}),
-         {{9, 12, E, "CPUSPEED", "CPUSPEED = 0 is not -1 or 1e-10 - 1"},
-          {10, 1, E, "CPUSPEED", "CPUSPEED is set twice (first on line 9)"}}},
+         {{9, 12, 13, R::ValueNotAccepted, "CPUSPEED", "CPUSPEED = 0 is not -1 or 1e-10 - 1"},
+          {10, 1, 9, R::SetTwice, "CPUSPEED", "CPUSPEED is set twice (first on line 9)"}}},
         {"text length",
          hub({"NNAME = ABCDEFGHI", "DIAGPATH = " + std::string(215, 'p'),
               "SVCENAME = " + std::string(100, 's')}),
-         {{9, 9, E, "NNAME", "NNAME = ABCDEFGHI is 9 characters long, more than 8"},
-          {11, 12, E, "SVCENAME",
+         {{9, 9, 18, R::ValueTooLong, "NNAME",
+           "NNAME = ABCDEFGHI is 9 characters long, more than 8"},
+          {11, 12, 112, R::ValueTooLong, "SVCENAME",
            "SVCENAME = " + std::string(60, 's') + "... is 100 characters long, more than 14"}}},
         {"each word list",
          hub({"DFT_MON_SORT = ONN", "DIR_CACHE = yes", "PWQSQLRTYPE = CS, RR, or UR",
               "PWQSQLUTYPE = SHARED", "INDEXREC = APPC, TCPIP", "KX7COMM = TCPIP,NETBEUI",
               "KX7CHKPTR = OFF", "KEEPDARI = NO"}),
-         {{9, 16, E, "DFT_MON_SORT", "DFT_MON_SORT = ONN is not ON or OFF"},
-          {10, 13, W, "DIR_CACHE", "DIR_CACHE = yes differs from YES in letter case"},
-          {11, 15, E, "PWQSQLRTYPE", "PWQSQLRTYPE = CS, RR, or UR is not CS, RR or UR"},
-          {12, 15, E, "PWQSQLUTYPE", "PWQSQLUTYPE = SHARED is not EXCLUSIVE or SHARE"},
-          {13, 12, E, "INDEXREC", "INDEXREC = APPC, TCPIP is 11 characters long, more than 7"},
-          {14, 17, E, "KX7COMM",
+         {{9, 16, 19, R::ValueNotAccepted, "DFT_MON_SORT", "DFT_MON_SORT = ONN is not ON or OFF"},
+          {10, 13, 16, R::LetterCase, "DIR_CACHE",
+           "DIR_CACHE = yes differs from YES in letter case"},
+          {11, 15, 28, R::ValueNotAccepted, "PWQSQLRTYPE",
+           "PWQSQLRTYPE = CS, RR, or UR is not CS, RR or UR"},
+          {12, 15, 21, R::ValueNotAccepted, "PWQSQLUTYPE",
+           "PWQSQLUTYPE = SHARED is not EXCLUSIVE or SHARE"},
+          {13, 12, 23, R::ValueTooLong, "INDEXREC",
+           "INDEXREC = APPC, TCPIP is 11 characters long, more than 7"},
+          {14, 17, 24, R::ValueNotAccepted, "KX7COMM",
            "KX7COMM = TCPIP,NETBEUI: NETBEUI is not APPC, IPXSPX, NETBIOS, NPIPE or TCPIP"}}},
         {"IPX_SOCKET",
          hub({"IPX_SOCKET = 0x1F", "IPX_SOCKET = 8a0F"}),
-         {{9, 14, E, "IPX_SOCKET", "IPX_SOCKET = 0x1F is not 4 hexadecimal digits: 0000 - FFFF"},
-          {10, 1, E, "IPX_SOCKET", "IPX_SOCKET is set twice (first on line 9)"}}},
+         {{9, 14, 18, R::ValueNotAccepted, "IPX_SOCKET",
+           "IPX_SOCKET = 0x1F is not 4 hexadecimal digits: 0000 - FFFF"},
+          {10, 1, 11, R::SetTwice, "IPX_SOCKET", "IPX_SOCKET is set twice (first on line 9)"}}},
         {"each list row",
          hub({"KX7NBADAPTERS = 0, 1, 16", "KX7NBINTRLISTENS = 1 - 10", "KX7NBSESSIONS = 5,,6",
               "KX7NBXTRANCBS = 254, 4"}),
-         {{9, 23, E, "KX7NBADAPTERS", "KX7NBADAPTERS = 0, 1, 16: 16 is not 0 - 15"},
-          {10, 20, E, "KX7NBINTRLISTENS",
+         {{9, 23, 25, R::ValueNotAccepted, "KX7NBADAPTERS",
+           "KX7NBADAPTERS = 0, 1, 16: 16 is not 0 - 15"},
+          {10, 20, 26, R::ValueNotAccepted, "KX7NBINTRLISTENS",
            "KX7NBINTRLISTENS = 1 - 10 is not a whole number: 1 - 10"},
-          {11, 19, E, "KX7NBSESSIONS", "KX7NBSESSIONS = 5,,6: has an empty item"},
-          {12, 22, E, "KX7NBXTRANCBS", "KX7NBXTRANCBS = 254, 4: 4 is not 5 - 254"}}},
+          {11, 19, 19, R::ValueNotAccepted, "KX7NBSESSIONS",
+           "KX7NBSESSIONS = 5,,6: has an empty item"},
+          {12, 22, 23, R::ValueNotAccepted, "KX7NBXTRANCBS",
+           "KX7NBXTRANCBS = 254, 4: 4 is not 5 - 254"}}},
         {"a value with control bytes stays on one line",
          hub({std::string("TP_MON_NAME = A\x1B[2JB\x7F") + std::string(20, 'x')}),
-         {{9, 16, E, "TP_MON_NAME",
+         {{9, 16, 17, R::ControlCharacter, "TP_MON_NAME",
            "TP_MON_NAME = A\\x1B[2JB\\x7F" + std::string(20, 'x') + ": \\x1B " + CONTROL}}},
     });
 }
@@ -276,31 +307,34 @@ TEST(ResponseCheck, TheFileItself) {
     expectFindings({
         {"LF only",
          "* ++HubProd++\n\nCOMP = ++HubComp++\n",
-         {{1, 14, W, "", "3 of 3 lines end in LF only; the dialog ends every line with CR LF"}}},
+         {{1, 14, 14, R::LineEnd, "",
+           "3 of 3 lines end in LF only; the dialog ends every line with CR LF"}}},
         {"mixed, and no line end at the last line",
          "* ++HubProd++\r\n\r\nCOMP = ++HubComp++\nOVERWRITE = YES\rCFGUPDATE = AUTO\r\n"
          "SAVEBACKUP = NO",
-         {{3, 19, W, "",
+         {{3, 19, 19, R::LineEnd, "",
            "1 of 6 lines end in LF only and 1 in CR only; the dialog ends every line with CR LF"},
-          {6, 16, W, "", "the last line has no line end; the dialog ends every line with CR LF"}}},
+          {6, 16, 16, R::LastLineUnended, "",
+           "the last line has no line end; the dialog ends every line with CR LF"}}},
         {"lines that are nothing known",
          hub({"AGENTPRI 250", "hello world", "= 5", "  *AGENTPRI = 1", "\t", "*"}),
-         {{9, 9, E, "AGENTPRI", "AGENTPRI has no \"=\": a setting is written NAME = value"},
-          {10, 1, E, "",
+         {{9, 9, 9, R::MissingEquals, "AGENTPRI",
+           "AGENTPRI has no \"=\": a setting is written NAME = value"},
+          {10, 1, 12, R::UnreadableLine, "",
            "hello world is neither a comment (* ...), a keyword line nor a setting (NAME = "
            "value)"},
-          {11, 1, E, "",
+          {11, 1, 4, R::UnreadableLine, "",
            "= 5 is neither a comment (* ...), a keyword line nor a setting (NAME = value)"}}},
         {"header naming another product",
          file("++LoneProd++", "++HubComp++", {}),
-         {{1, 3, W, "",
+         {{1, 3, 15, R::HeaderProduct, "",
            "the header names ++LoneProd++, but the COMP line on line 4 installs ++HubProd++"}}},
         {"header edited into something else",
          file("Hub for the second floor", "++HubComp++", {}),
          {}},
         {"byte-order mark",
          "\xEF\xBB\xBF" + hub({}),
-         {{1, 1, E, "",
+         {{1, 1, 4, R::ByteOrderMark, "",
            "the file starts with a byte-order mark (EF BB BF), which the dialog never writes; "
            "save it without one"}}},
     });
@@ -311,13 +345,13 @@ TEST(ResponseCheck, PasswordThatOthersMayRead) {
     expectFindings({
         {"readable by all",
          password,
-         {{9, 1, W, "VEXO_PASSWORD",
+         {{9, 1, 14, R::PasswordReadable, "VEXO_PASSWORD",
            "test.rsp sets VEXO_PASSWORD and may be read by group and others (mode 0644); let "
            "only its owner read it (chmod go-rwx)"}},
          0644},
         {"readable by its group",
          password,
-         {{9, 1, W, "VEXO_PASSWORD",
+         {{9, 1, 14, R::PasswordReadable, "VEXO_PASSWORD",
            "test.rsp sets VEXO_PASSWORD and may be read by its group (mode 0640); let only its "
            "owner read it (chmod go-rwx)"}},
          0640},
@@ -326,7 +360,7 @@ TEST(ResponseCheck, PasswordThatOthersMayRead) {
         {"no password", hub({"*VEXO_PASSWORD = char(64)"}), {}, 0644},
         {"the password is never quoted",
          hub({"VEXO_PASSWORD = " + std::string(65, 's')}),
-         {{9, 17, E, "VEXO_PASSWORD",
+         {{9, 17, 82, R::ValueTooLong, "VEXO_PASSWORD",
            "VEXO_PASSWORD = (hidden) is 65 characters long, more than 64"}},
          0600},
     });
@@ -340,10 +374,11 @@ TEST(ResponseCheck, Utf8CharactersCountOnceInAUtf8Locale) {
     const auto five =
         checkResponseFile(hub({"NNAME = " + e + e + e + e + e}), utf8, "test.rsp", std::nullopt);
     ASSERT_EQ(five.size(), 1u);
-    EXPECT_EQ(five[0], (Finding{9, 9, W, "NNAME",
-                                "NNAME = " + e + e + e + e + e +
-                                    " is 10 bytes long, more than 8; it fits only if a character "
-                                    "of several bytes counts once (5 characters)"}));
+    EXPECT_EQ(five[0], (Expected{9, 9, 19, R::ValueLongerInBytes, "NNAME",
+                                 "NNAME = " + e + e + e + e + e +
+                                     " is 10 bytes long, more than 8; it fits only if a character "
+                                     "of several bytes counts once (5 characters)"}
+                            .finding()));
     std::string nine;
     for (int i = 0; i < 9; ++i) {
         nine += e;
@@ -369,9 +404,9 @@ TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
         checkResponseFile(name, CodeSet::named("SHIFT_JIS"), "test.rsp", std::nullopt);
     const auto underSingleByte = checkResponseFile(name, CodeSet(), "test.rsp", std::nullopt);
     ASSERT_EQ(underDoubleByte.size(), 1u);
-    EXPECT_EQ(underDoubleByte[0].severity, W);
+    EXPECT_EQ(underDoubleByte[0].rule, R::ValueLongerInBytes);
     ASSERT_EQ(underSingleByte.size(), 1u);
-    EXPECT_EQ(underSingleByte[0].severity, E);
+    EXPECT_EQ(underSingleByte[0].rule, R::ValueTooLong);
 
     // A control byte after a lead byte is no character of the pair: it is quoted as a byte.
     const auto control = checkResponseFile(hub({"NNAME = \x95\x01\x95\x5C" + std::string(8, 'x')}),
@@ -379,6 +414,25 @@ TEST(ResponseCheck, DoubleByteCharactersCountOnceUnderTheirCharacterSet) {
     ASSERT_EQ(control.size(), 1u);
     EXPECT_EQ(control[0].message,
               "NNAME = \x95\\x01\x95\x5C" + std::string(8, 'x') + ": \\x01 " + CONTROL);
+}
+
+// Each rule's example, where its row places it, gives exactly one finding: its rule's, at
+// the example's line. In UTF-8, where a character of several bytes counts once.
+TEST(ResponseCheck, EachRulesExampleGivesItsFinding) {
+    EXPECT_TRUE(checkResponseFile(dialogFile(), CodeSet(), "dialog.rsp", 0644).empty());
+    for (const RuleRow& row : RULES) {
+        SCOPED_TRACE(row.code);
+        const ExampleFile example = exampleFile(row);
+        const auto found =
+            checkResponseFile(example.bytes, CodeSet::named("UTF-8"), "example.rsp", example.mode);
+        std::string messages;
+        for (const Finding& finding : found) {
+            messages += std::string(ruleRow(finding.rule).code) + " " + finding.message + "\n";
+        }
+        ASSERT_EQ(found.size(), 1u) << messages;
+        EXPECT_EQ(found[0].rule, row.rule) << messages;
+        EXPECT_EQ(found[0].severity, row.severity);
+    }
 }
 
 // Every file the dialog writes passes without a finding, for every product, a spread of
