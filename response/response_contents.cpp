@@ -58,6 +58,14 @@ ContentsLine contentsLine(const ResponseDocument& document, std::size_t index) {
 
 }  // namespace
 
+const std::string& productName(std::uint32_t row) {
+    return CatalogueTexts::get().productNames.at(row);
+}
+
+const std::string& componentName(std::uint16_t row) {
+    return CatalogueTexts::get().componentNames.at(row);
+}
+
 std::optional<std::uint32_t> productOfIdentifier(std::string_view text) {
     const auto& identifiers = CatalogueTexts::get().productIdentifiers;
     for (std::size_t row = 0; row < identifiers.size(); ++row) {

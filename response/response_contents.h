@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,10 @@ ResponseContents readResponseContents(const ResponseDocument& document);
 
 // What a line of the document stands for, as a note placed before it would remember it.
 Anchor anchorOf(const ResponseDocument& document, const DocumentLine& line);
+
+// The texts the dialog shows for a product and a component, by their rows.
+const std::string& productName(std::uint32_t row);
+const std::string& componentName(std::uint16_t row);
 
 // The product whose COMP identifier the text is, in any letter case.
 std::optional<std::uint32_t> productOfIdentifier(std::string_view text);

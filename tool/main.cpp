@@ -14,6 +14,7 @@
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
 #include "tool/tool_output.h"
+#include "tool/update_command.h"
 #include "tool/usage_message.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     kx7::addListCommand(app);
     kx7::addCheckCommand(app, codeSet);
     kx7::addDiffCommand(app);
+    kx7::addUpdateCommand(app, codeSet);
 
     try {
         std::vector<std::string> args = arguments(argc, argv);
