@@ -351,6 +351,37 @@ std::string valueKey(const ParameterEntry& row, std::string_view value) {
     return key;
 }
 
+std::string valueAsDescribed(const ParameterEntry& row, std::string_view value) {
+    const ValueRule& rule = valueRuleFor(row);
+    std::string out(value);
+    if (rule.kind != RuleKind::Word && rule.kind != RuleKind::WordList) {
+        return out;
+    }
+    // Each item between commas, without the blanks around it; a word has no comma.
+    for (std::size_t start = 0; start <= out.size();) {
+        const std::size_t comma = rule.kind == RuleKind::WordList
+                                      ? std::min(out.find(',', start), out.size())
+                                      : out.size();
+        std::size_t begin = start;
+        std::size_t end = comma;
+        while (begin < end && isBlank(out[begin])) {
+            ++begin;
+        }
+        while (end > begin && isBlank(out[end - 1])) {
+            --end;
+        }
+        const std::string_view item(out.data() + begin, end - begin);
+        for (std::string_view word : rule.words()) {
+            if (equalIgnoringCase(item, word)) {
+                out.replace(begin, end - begin, word);
+                break;
+            }
+        }
+        start = comma + 1;
+    }
+    return out;
+}
+
 bool boundedByMaxAgents(const ParameterEntry& row) {
     for (const RuleRange& range : valueRuleFor(row).ranges()) {
         if (range.low.source == ArgumentSource::MaxAgents ||

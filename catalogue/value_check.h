@@ -81,6 +81,11 @@ std::string acceptedValues(const ParameterEntry& row, const ValueContext& contex
 // it; what the rule cannot read stays as written.
 std::string valueKey(const ParameterEntry& row, std::string_view value);
 
+// The value with each word of a word-valued row (one word, or a list of them) that is one of
+// the rule's words in other letters written as the description spells it; anything else as
+// it stands.
+std::string valueAsDescribed(const ParameterEntry& row, std::string_view value);
+
 // Whether the row's rule is bounded by MAXAGENTS.
 bool boundedByMaxAgents(const ParameterEntry& row);
 

@@ -20,9 +20,6 @@ namespace kx7 {
 namespace {
 
 constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
-constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
-// What a message shows in place of a text that may be the password.
-constexpr std::string_view HIDDEN = "(hidden)";
 constexpr std::size_t SHOWN_VALUE_BYTES = 60;
 constexpr std::size_t SUGGESTED_NAMES = 200;
 
@@ -389,15 +386,8 @@ class FileCheck {
             const ParameterEntry* row = parameterOf(statement);
             if (row != nullptr && std::string_view(row->name) == "MAXAGENTS") {
                 maxAgentsLine_ = statement.line;
-                std::string_view digits = statement.value;
-                if (digits.starts_with('+')) {
-                    digits.remove_prefix(1);
-                }
-                long value = 0;
-                if (!checkParameterValue(*row, statement.value) &&
-                    std::from_chars(digits.data(), digits.data() + digits.size(), value).ec ==
-                        std::errc{}) {
-                    maxAgents_ = static_cast<double>(value);
+                maxAgents_ = maxAgentsValue(statement.value);
+                if (maxAgents_) {
                     maxAgentsText_ = statement.value;
                 }
                 return;
@@ -617,32 +607,14 @@ class FileCheck {
                       std::string(name) + " does not apply to " + texts_.productNames[product_] +
                           "; it applies to " + joined(products, ", "));
         }
-        ValueContext context;
-        context.maxAgents = maxAgents_;
-        context.countCharacters = [this](std::string_view text) {
-            return codeSet_.countCharacters(text);
-        };
-        if (codeSet_.isUtf8()) {
-            context.wideCharacter = "character of several bytes";
-        }
-        auto problem = checkParameterValue(row, statement.value, context);
+        // The name as written, or on a line that may set the password as the catalogue
+        // spells it.
+        auto problem = checkSettingValue(row, secret ? name : statement.name, statement.value,
+                                         maxAgents_, codeSet_, secret);
         if (!problem) {
             return;
         }
-        const std::string value = secret ? std::string(HIDDEN) : shown(statement.value);
-        // The name as written, or on a line that may set the password as the catalogue
-        // spells it.
-        std::string message = std::string(secret ? name : statement.name) + " = " + value;
-        if (problem->offset == 0 && problem->length == statement.value.size()) {
-            message += " " + problem->message;
-        } else if (problem->length == 0) {
-            message += ": " + problem->message;
-        } else {
-            message += ": " +
-                       (secret ? std::string(HIDDEN)
-                               : shown(statement.value.substr(problem->offset, problem->length))) +
-                       " " + problem->message;
-        }
+        std::string message = std::move(problem->message);
         if (boundedByMaxAgents(row)) {
             const std::string line = std::to_string(maxAgentsLine_);
             message +=
@@ -776,6 +748,74 @@ std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string
     std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(text[problem.offset]));
     return std::string("holds the control character ") + code +
            ", which the dialog's field does not take (Tab is the only one it does)";
+}
+
+std::optional<SettingProblem> checkSettingValue(const ParameterEntry& row,
+                                                std::string_view shownName, std::string_view value,
+                                                std::optional<double> maxAgents,
+                                                const CodeSet& codeSet, bool hidden) {
+    ValueContext context;
+    context.maxAgents = maxAgents;
+    context.countCharacters = [&codeSet](std::string_view text) {
+        return codeSet.countCharacters(text);
+    };
+    if (codeSet.isUtf8()) {
+        context.wideCharacter = "character of several bytes";
+    }
+    auto problem = checkParameterValue(row, value, context);
+    if (!problem) {
+        return std::nullopt;
+    }
+    const auto shown = [&](std::string_view text) {
+        return hidden ? std::string(HIDDEN) : shownText(text, codeSet, SHOWN_VALUE_BYTES);
+    };
+    std::string message = std::string(shownName) + " = " + shown(value);
+    if (problem->offset == 0 && problem->length == value.size()) {
+        message += " " + problem->message;
+    } else if (problem->length == 0) {
+        message += ": " + problem->message;
+    } else {
+        message +=
+            ": " + shown(value.substr(problem->offset, problem->length)) + " " + problem->message;
+    }
+    return SettingProblem{problem->severity, problem->fault, problem->offset, problem->length,
+                          std::move(message)};
+}
+
+ValueToWrite valueToWrite(const ParameterEntry& row, std::string_view shownName,
+                          std::string_view value, std::optional<double> maxAgents,
+                          const CodeSet& codeSet, bool hidden) {
+    ValueToWrite written{valueAsDescribed(row, value), std::nullopt};
+    const std::string shown =
+        hidden ? std::string(HIDDEN) : shownText(value, codeSet, SHOWN_VALUE_BYTES);
+    if (value.empty()) {
+        written.problem = {Severity::Error, ValueFault::NotAccepted, 0, 0,
+                           std::string(shownName) +
+                               " is given an empty value; leave it out to keep its comment line"};
+    } else if (isBlank(value.front()) || isBlank(value.back())) {
+        written.problem = {Severity::Error, ValueFault::NotAccepted, 0, value.size(),
+                           std::string(shownName) + " = " + shown +
+                               " begins or ends with a blank or Tab, which the file would not "
+                               "keep: blanks around a value are not read"};
+    } else {
+        written.problem =
+            checkSettingValue(row, shownName, written.value, maxAgents, codeSet, hidden);
+    }
+    return written;
+}
+
+std::optional<double> maxAgentsValue(std::string_view value) {
+    static const ParameterEntry* const row = &ParameterCatalogue[matchName("MAXAGENTS").index];
+    std::string_view digits = value;
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+    }
+    long number = 0;
+    if (checkParameterValue(*row, value) ||
+        std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return static_cast<double>(number);
 }
 
 }  // namespace kx7

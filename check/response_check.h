@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/parameters.h"
 #include "catalogue/value_check.h"
 #include "check/rules.h"
 #include "response/code_set.h"
@@ -51,5 +52,46 @@ bool maySetSecret(std::string_view lineText);
 // FILE line here and for generate's directory alike. Not for DirectoryFault::NotFullyQualified,
 // which each words with message 512.
 std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text);
+
+// The parameter whose value no message shows, and what a message shows in its place.
+inline constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
+inline constexpr std::string_view HIDDEN = "(hidden)";
+
+// What is wrong with a value set for the row, as check reports it on the setting's line, for
+// check and for generate alike, so that the two cannot disagree: a message that starts
+// "NAME = value" (name as shownName gives it; the value and any part of it as HIDDEN when
+// hidden), the fault, and the offset and length of the part it is about inside the value. maxAgents
+// is the MAXAGENTS set beside it, when its row accepts it (maxAgentsValue); the rows it bounds are
+// bounded by the catalogue's largest otherwise, and the message does not say which counted.
+// Texts are counted and quoted in the characters of the code set.
+struct SettingProblem {
+    Severity severity;
+    ValueFault fault;
+    std::size_t offset;
+    std::size_t length;
+    std::string message;
+};
+std::optional<SettingProblem> checkSettingValue(const ParameterEntry& row,
+                                                std::string_view shownName, std::string_view value,
+                                                std::optional<double> maxAgents,
+                                                const CodeSet& codeSet, bool hidden);
+
+// The value that a setting of the row is written with, where the tool makes the file: the
+// value with its words as the description spells them (valueAsDescribed). Refused, with the
+// message of checkSettingValue, when check would report anything on its line, a warning too,
+// so that the file passes check --strict; and, as an error, when it is empty or begins or
+// ends with a blank or Tab, which the file would not give back (blanks around a value are not
+// read).
+struct ValueToWrite {
+    std::string value;
+    std::optional<SettingProblem> problem;
+};
+ValueToWrite valueToWrite(const ParameterEntry& row, std::string_view shownName,
+                          std::string_view value, std::optional<double> maxAgents,
+                          const CodeSet& codeSet, bool hidden);
+
+// The number that a MAXAGENTS setting of this value bounds other rows with, when its row
+// accepts it; none otherwise.
+std::optional<double> maxAgentsValue(std::string_view value);
 
 }  // namespace kx7

@@ -8,6 +8,7 @@
 #include "catalogue/products.h"
 #include "resources/text_resources.h"
 #include "response/dbcs.h"
+#include "response/response_document.h"
 #include "response/response_format.h"
 
 namespace kx7 {
@@ -36,11 +37,20 @@ const ProductEntry& productRow(std::uint32_t row) {
     return ProductTable[row < PRODUCT_COUNT ? row : PRODUCT_COUNT];
 }
 
+constexpr std::size_t PARAMETER_ROWS = ParameterCatalogue.size() - 1;
+
+// The parameter lines of one product, and where each row's line lies among them (empty for a
+// row that does not apply to it).
+struct ParameterBlock {
+    std::string bytes;
+    std::array<Span, PARAMETER_ROWS> lines{};
+};
+
 // The parameter lines of one product depend on nothing but the product and orWord, and a
 // batch writes the same few again and again: each thread keeps those of the last orWord.
 class ParameterBlocks {
   public:
-    const std::string& of(std::uint32_t row, std::string_view orWord) {
+    const ParameterBlock& of(std::uint32_t row, std::string_view orWord) {
         if (orWord != orWord_) {
             orWord_.assign(orWord);
             filled_.fill(false);
@@ -54,27 +64,47 @@ class ParameterBlocks {
     }
 
   private:
-    static void compose(std::string& out, std::uint32_t productBit, std::string_view orWord) {
-        out.clear();
+    static void compose(ParameterBlock& block, std::uint32_t productBit, std::string_view orWord) {
+        block.bytes.clear();
+        block.lines.fill({});
         std::string line;
-        for (const ParameterEntry& row : ParameterCatalogue) {
-            if (row.name == nullptr) {
-                break;
-            }
+        for (std::size_t i = 0; i < PARAMETER_ROWS; ++i) {
+            const ParameterEntry& row = ParameterCatalogue[i];
             if (!appliesToProduct(row, productBit)) {
                 continue;
             }
             line.assign(1, COMMENT_MARK);
             appendNamed(line, row.name);
             appendRangeDescription(line, row, orWord);
-            appendText(out, line);
+            const std::size_t start = block.bytes.size();
+            appendText(block.bytes, line);
+            block.lines[i] = {start, block.bytes.size() - start};
         }
     }
 
     std::string orWord_;
     std::array<bool, PRODUCT_COUNT + 1> filled_{};
-    std::array<std::string, PRODUCT_COUNT + 1> blocks_;
+    std::array<ParameterBlock, PRODUCT_COUNT + 1> blocks_;
 };
+
+// The block with each set parameter's comment line replaced by its setting: the name as the
+// catalogue spells it, padded as on the keyword lines, and the value.
+void appendParameterLines(std::string& out, const ParameterBlock& block,
+                          const ResponseSettings& settings) {
+    std::size_t from = 0;
+    for (const ParameterSetting& setting : settings.values) {
+        if (setting.row >= PARAMETER_ROWS || block.lines[setting.row].length == 0) {
+            continue;
+        }
+        const Span line = block.lines[setting.row];
+        out.append(block.bytes, from, line.offset - from);
+        appendNamed(out, ParameterCatalogue[setting.row].name);
+        appendText(out, setting.value);
+        out.append(LINE_END);
+        from = line.end();
+    }
+    out.append(block.bytes, from);
+}
 
 }  // namespace
 
@@ -94,7 +124,8 @@ std::string_view directoryValue(std::string_view directory, const CodeSet& codeS
     return directory;
 }
 
-void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord,
+void appendResponseFile(std::string& out, const ResponseChoices& choices,
+                        const ResponseSettings& settings, std::string_view orWord,
                         const CodeSet& codeSet) {
     thread_local ParameterBlocks parameterBlocks;
 
@@ -118,15 +149,25 @@ void appendResponseFile(std::string& out, const ResponseChoices& choices, std::s
     appendKeywordLine(out, Keyword::SaveBackup,
                       keywordValue(Keyword::SaveBackup, choices.saveBackup));
     out.append(LINE_END);
-    out.append(parameterBlocks.of(choices.productRow, orWord));
+    appendParameterLines(out, parameterBlocks.of(choices.productRow, orWord), settings);
+}
+
+void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord,
+                        const CodeSet& codeSet) {
+    appendResponseFile(out, choices, ResponseSettings(), orWord, codeSet);
+}
+
+std::string composeResponseFile(const ResponseChoices& choices, const ResponseSettings& settings,
+                                std::string_view orWord, const CodeSet& codeSet) {
+    std::string out;
+    out.reserve(4096);
+    appendResponseFile(out, choices, settings, orWord, codeSet);
+    return out;
 }
 
 std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord,
                                 const CodeSet& codeSet) {
-    std::string out;
-    out.reserve(4096);
-    appendResponseFile(out, choices, orWord, codeSet);
-    return out;
+    return composeResponseFile(choices, ResponseSettings(), orWord, codeSet);
 }
 
 }  // namespace kx7

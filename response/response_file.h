@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "response/code_set.h"
+#include "response/response_settings.h"
 
 namespace kx7 {
 
@@ -34,8 +35,20 @@ struct ResponseChoices {
 std::string composeResponseFile(const ResponseChoices& choices, std::string_view orWord,
                                 const CodeSet& codeSet);
 
+// The same file with the parameters that settings sets: each one's comment line,
+// "*%-18s= " and the description, becomes "%-18s= " and the value, in its place, the name
+// as the catalogue spells it; every other byte is as without settings. The value is written
+// as it stands ("\n" as CR LF, as in any text); a row that does not apply to the product
+// has no line to replace and is not written. Whether a value may be set is the checker's to
+// say (checkSettingValue), before it is made.
+std::string composeResponseFile(const ResponseChoices& choices, const ResponseSettings& settings,
+                                std::string_view orWord, const CodeSet& codeSet);
+
 // The same bytes, appended to out.
 void appendResponseFile(std::string& out, const ResponseChoices& choices, std::string_view orWord,
+                        const CodeSet& codeSet);
+void appendResponseFile(std::string& out, const ResponseChoices& choices,
+                        const ResponseSettings& settings, std::string_view orWord,
                         const CodeSet& codeSet);
 
 // The value of the FILE line for a directory text: one final backslash dropped, then the

@@ -6,10 +6,10 @@
 
 #include "catalogue/parameters.h"
 #include "check/response_check.h"
+#include "check/response_update.h"
 #include "check/rules.h"
 #include "resources/text_resources.h"
 #include "response/response_format.h"
-#include "response/response_update.h"
 #include "text/ascii_text.h"
 #include "text/unified_diff.h"
 #include "tool/catalogue_names.h"
@@ -106,7 +106,25 @@ Request resolve(const UpdateOptions& options, const CodeSet& codeSet) {
                                ": give NAME=VALUE with the name of a parameter");
             continue;
         }
-        request.set.push_back({*row, std::string(trimmed(text.substr(equals + 1)))});
+        request.set.set(*row, std::string(trimmed(text.substr(equals + 1))));
+    }
+    // Each value by its rule, those that MAXAGENTS bounds by the MAXAGENTS set beside them;
+    // the file's own MAXAGENTS is held to when the file is updated.
+    std::optional<double> maxAgents;
+    for (const ParameterSetting& setting : request.set.values) {
+        if (std::string_view(ParameterCatalogue[setting.row].name) == "MAXAGENTS") {
+            maxAgents = maxAgentsValue(setting.value);
+        }
+    }
+    for (ParameterSetting& setting : request.set.values) {
+        const ParameterEntry& row = ParameterCatalogue[setting.row];
+        ValueToWrite checked = valueToWrite(row, row.name, setting.value, maxAgents, codeSet,
+                                            row.name == SECRET_PARAMETER);
+        if (checked.problem) {
+            problems.push_back("--set " + checked.problem->message);
+        } else {
+            setting.value = std::move(checked.value);
+        }
     }
     request.drop = options.drop;
     return resolved;
@@ -130,7 +148,7 @@ bool blocks(const Finding& finding, const UpdateRequest& request) {
         return finding.parameter == ParameterCatalogue[row].name;
     };
     return std::none_of(request.unset.begin(), request.unset.end(), replaced) &&
-           std::none_of(request.set.begin(), request.set.end(),
+           std::none_of(request.set.values.begin(), request.set.values.end(),
                         [&](const ParameterSetting& setting) { return replaced(setting.row); });
 }
 

@@ -489,5 +489,81 @@ TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
     EXPECT_GT(checked, 1000u);
 }
 
+// What generate writes for a value, or why it refuses it: every problem check would report on
+// the setting's line, warnings too, in check's words; words as the description spells them.
+TEST(ValueToWrite, IsWhatCheckAcceptsWithoutAWarning) {
+    struct Row {
+        const char* parameter;
+        std::string value;
+        std::optional<double> maxAgents;
+        std::string written;  // the value written; empty when refused
+        std::string message;  // the refusal, from the name on
+        Severity severity = Severity::Error;
+    };
+    constexpr auto W = Severity::Warning;
+    const std::string seventy(70, 'x');
+    const std::string accented = [] {
+        std::string text;
+        for (int i = 0; i < 40; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    }();
+    // clang-format off
+    const Row rows[] = {
+        {"DIAGLEVEL",     "3",             {},   "3",             ""},
+        {"DIAGLEVEL",     "4",             {},   "4",             ""},
+        {"DIAGLEVEL",     "7",             {},   "",              "DIAGLEVEL = 7 is not 0 - 4"},
+        {"DIAGLEVEL",     "3.0",           {},   "",              "DIAGLEVEL = 3.0 is not a whole number: 0 - 4"},
+        {"DIR_CACHE",     "yes",           {},   "YES",           ""},
+        {"PWQSQLRTYPE",   "Ur",            {},   "UR",            ""},
+        {"KX7COMM",       "tcpip, Appc",   {},   "TCPIP, APPC",   ""},
+        {"KX7COMM",       "tcpip,foo",     {},   "",              "KX7COMM = TCPIP,foo: foo is not APPC, IPXSPX, NETBIOS, NPIPE or TCPIP"},
+        {"KX7NBADAPTERS", "0,,1",          {},   "",              "KX7NBADAPTERS = 0,,1: has an empty item"},
+        {"IPX_SOCKET",    "0aF9",          {},   "0aF9",          ""},
+        {"CPUSPEED",      "1e-10",         {},   "1e-10",         ""},
+        {"MAXCAGENTS",    "500",           {},   "500",           ""},
+        {"MAXCAGENTS",    "500",           400,  "",              "MAXCAGENTS = 500 is not -1 or 1 - 400"},
+        {"MAXCAGENTS",    "400",           400,  "400",           ""},
+        {"VEXO_OWNER",    "a\tb",          {},   "a\tb",          ""},
+        {"VEXO_OWNER",    "a\nb",          {},   "",              "VEXO_OWNER = a\\x0Ab: \\x0A " + CONTROL},
+        {"VEXO_OWNER",    seventy,         {},   "",              "VEXO_OWNER = " + std::string(60, 'x') + "... is 70 characters long, more than 64"},
+        {"VEXO_OWNER",    accented,        {},   "",              "VEXO_OWNER = " + accented.substr(0, 60) + "... is 80 bytes long, more than 64; it fits only if a character of several bytes counts once (40 characters)", W},
+        {"KX7BQTIME",     "3000000000",    {},   "",              "KX7BQTIME = 3000000000 is more than 2147483647, the largest 32-bit whole number", W},
+        {"DIAGPATH",      "",              {},   "",              "DIAGPATH is given an empty value; leave it out to keep its comment line"},
+        {"DIAGPATH",      " C:\\LOGS",     {},   "",              "DIAGPATH =  C:\\LOGS begins or ends with a blank or Tab, which the file would not keep: blanks around a value are not read"},
+        {"VEXO_PASSWORD", seventy,         {},   "",              "VEXO_PASSWORD = (hidden) is 70 characters long, more than 64"},
+        {"VEXO_PASSWORD", "x\x01y",        {},   "",              "VEXO_PASSWORD = (hidden): (hidden) " + CONTROL},
+        {"VEXO_PASSWORD", "pw ",           {},   "",              "VEXO_PASSWORD = (hidden) begins or ends with a blank or Tab, which the file would not keep: blanks around a value are not read"},
+    };
+    // clang-format on
+    CodeSet utf8 = CodeSet::named("UTF-8");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.parameter) + " = " + row.value);
+        const ParameterEntry& entry = ParameterCatalogue[matchName(row.parameter).index];
+        const bool hidden = std::string_view(row.parameter) == SECRET_PARAMETER;
+        const ValueToWrite written =
+            valueToWrite(entry, row.parameter, row.value, row.maxAgents, utf8, hidden);
+        if (row.message.empty()) {
+            EXPECT_FALSE(written.problem) << written.problem->message;
+            EXPECT_EQ(written.value, row.written);
+        } else {
+            ASSERT_TRUE(written.problem);
+            EXPECT_EQ(written.problem->message, row.message);
+            EXPECT_EQ(written.problem->severity, row.severity);
+        }
+    }
+}
+
+// The MAXAGENTS that bounds other rows: one its row accepts, read as a number.
+TEST(ValueToWrite, MaxAgentsBoundsOnlyWhenItsRowAcceptsIt) {
+    EXPECT_EQ(maxAgentsValue("400"), 400.0);
+    EXPECT_EQ(maxAgentsValue("+64000"), 64000.0);
+    EXPECT_EQ(maxAgentsValue("0"), std::nullopt);
+    EXPECT_EQ(maxAgentsValue("64001"), std::nullopt);
+    EXPECT_EQ(maxAgentsValue("4e2"), std::nullopt);
+    EXPECT_EQ(maxAgentsValue(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kx7

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "response/code_set.h"
+#include "response/response_document.h"
 #include "response/response_file.h"
 
 namespace kx7 {
@@ -190,6 +192,51 @@ TEST(ComposeResponseFile, LineBreaksInTextsAndTheOrWord) {
     }
     // Another word after "oder" gives its own descriptions, not the ones kept from before.
     EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or", CodeSet()), golden("console-example.rsp"));
+}
+
+// A set parameter's comment line becomes its setting in its own place, "%-18s= " and the
+// value; every other byte is the dialog's.
+TEST(ComposeResponseFile, SettingsReplaceTheirCommentLinesInPlace) {
+    const std::string plain = golden("console-example.rsp");
+    const auto index = [](const char* name) {
+        return static_cast<std::uint16_t>(matchName(name).index);
+    };
+    ResponseSettings settings;
+    // Set out of order, and one twice: the later value counts.
+    settings.set(index("PWQSQLUTYPE"), "SHARE");
+    settings.set(index("DIAGLEVEL"), "2");
+    settings.set(index("KX7OPTIONS"), "-a -b");
+    settings.set(index("DIAGLEVEL"), "3");
+    // Neither applies to ++ConsoleProd++: no line to replace, and nothing written.
+    settings.set(index("KEEPDARI"), "YES");
+    settings.set(index("VEXO_PASSWORD"), "secret");
+    ASSERT_EQ(settings.values.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(settings.values.begin(), settings.values.end(),
+                               [](const auto& a, const auto& b) { return a.row < b.row; }));
+    ASSERT_NE(settings.find(index("DIAGLEVEL")), nullptr);
+    EXPECT_EQ(*settings.find(index("DIAGLEVEL")), "3");
+    EXPECT_EQ(settings.find(index("DIAGPATH")), nullptr);
+
+    std::string expected = plain;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("*DIAGLEVEL         = 0 - 4\r\n", "DIAGLEVEL         = 3\r\n");
+    replace("*KX7OPTIONS        = char(1024)\r\n", "KX7OPTIONS        = -a -b\r\n");
+    replace("*PWQSQLUTYPE       = EXCLUSIVE or SHARE\r\n", "PWQSQLUTYPE       = SHARE\r\n");
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, settings, "or", CodeSet()), expected);
+
+    // The longest name fills its 18 columns but one; no setting gives the dialog's bytes.
+    ResponseSettings longest;
+    longest.set(index("KX7NBRECVBUFFSIZE"), "8192");
+    const std::string hub =
+        composeResponseFile({0, "++HubProd++", "", {}, true, false}, longest, "or", CodeSet());
+    EXPECT_NE(hub.find("\r\nKX7NBRECVBUFFSIZE = 8192\r\n*KX7NBRECVNCBS"), std::string::npos);
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, ResponseSettings(), "or", CodeSet()), plain);
+    EXPECT_EQ(composeResponseFile(CONSOLE_EXAMPLE, "or", CodeSet()), plain)
+        << "the block kept for the product is the dialog's";
 }
 
 }  // namespace

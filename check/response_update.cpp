@@ -1,4 +1,4 @@
-#include "response/response_update.h"
+#include "check/response_update.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,6 +6,7 @@
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
 #include "catalogue/value_check.h"
+#include "check/response_check.h"
 #include "resources/first_state.h"
 #include "response/response_contents.h"
 #include "response/response_file.h"
@@ -15,7 +16,6 @@
 namespace kx7 {
 namespace {
 
-constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 constexpr std::string_view DROP_HINT = " (--drop drops it)";
 
 bool isParameter(const NameMatch& match) {
@@ -57,52 +57,14 @@ std::optional<bool> keywordAnswer(Keyword keyword, std::string_view value) {
     return std::nullopt;
 }
 
-// The MAXAGENTS row and the value it has, when the value is one its rule accepts.
-std::optional<double> maxAgentsOf(const std::vector<ParameterSetting>& settings) {
-    for (const ParameterSetting& setting : settings) {
-        const ParameterEntry& row = ParameterCatalogue[setting.row];
-        if (std::string_view(row.name) != "MAXAGENTS") {
-            continue;
-        }
-        std::string_view digits = setting.value;
-        digits.remove_prefix(digits.starts_with('+') ? 1 : 0);
-        long value = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error == std::errc{} && end == digits.data() + digits.size() &&
-            !checkParameterValue(row, setting.value)) {
-            return static_cast<double>(value);
+// The MAXAGENTS that bounds the other rows, when it is set to a value its row accepts.
+std::optional<double> maxAgentsOf(const ResponseSettings& settings) {
+    for (const ParameterSetting& setting : settings.values) {
+        if (std::string_view(ParameterCatalogue[setting.row].name) == "MAXAGENTS") {
+            return maxAgentsValue(setting.value);
         }
     }
     return std::nullopt;
-}
-
-// The composer's bytes with a setting's line, "%-18s= %s", in place of the comment line of
-// each parameter set.
-std::string composeWithSettings(const ResponseChoices& choices,
-                                const std::vector<ParameterSetting>& settings,
-                                std::string_view orWord, const CodeSet& codeSet) {
-    std::string composed = composeResponseFile(choices, orWord, codeSet);
-    if (settings.empty()) {
-        return composed;
-    }
-    const ResponseDocument document = readResponseDocument(composed);
-    std::string out;
-    out.reserve(composed.size());
-    for (const DocumentLine& line : document.lines) {
-        const auto set = std::find_if(settings.begin(), settings.end(), [&](const auto& setting) {
-            return line.kind == LineKind::ParameterComment && isParameter(line.match) &&
-                   setting.row == line.match.index;
-        });
-        if (set == settings.end()) {
-            out.append(document.text(line.text));
-        } else {
-            appendNamed(out, ParameterCatalogue[set->row].name);
-            out.append(set->value);
-        }
-        out.append(lineEndBytes(line.end));
-    }
-    return out;
 }
 
 // The notes put back into the new file: each before the first line that stands for what the
@@ -162,7 +124,7 @@ class Update {
             outcome_.dropped.clear();
             return std::move(outcome_);
         }
-        outcome_.bytes = withNotes(composeWithSettings(choices_, settings_, orWord, codeSet_),
+        outcome_.bytes = withNotes(composeResponseFile(choices_, settings_, orWord, codeSet_),
                                    document_, contents_.notes);
         return std::move(outcome_);
     }
@@ -269,8 +231,7 @@ class Update {
     bool replaced(std::uint16_t row) const {
         return std::find(request_.unset.begin(), request_.unset.end(), row) !=
                    request_.unset.end() ||
-               std::any_of(request_.set.begin(), request_.set.end(),
-                           [&](const ParameterSetting& setting) { return setting.row == row; });
+               request_.set.find(row) != nullptr;
     }
 
     void carrySettings() {
@@ -282,9 +243,7 @@ class Update {
                 continue;
             }
             const std::uint16_t row = line.match.index;
-            const bool again = std::any_of(settings_.begin(), settings_.end(),
-                                           [&](const auto& setting) { return setting.row == row; });
-            if (replaced(row) || again) {
+            if (replaced(row) || settings_.find(row) != nullptr) {
                 continue;
             }
             if (!appliesToProduct(ParameterCatalogue[row], bit)) {
@@ -292,12 +251,11 @@ class Update {
                             product() + " does not take " + ParameterCatalogue[row].name);
                 continue;
             }
-            settings_.push_back({row, std::string(line.value)});
+            settings_.set(row, std::string(line.value));
         }
-        const std::size_t carried = settings_.size();
-        for (const ParameterSetting& setting : request_.set) {
+        for (const ParameterSetting& setting : request_.set.values) {
             if (appliesToProduct(ParameterCatalogue[setting.row], bit)) {
-                settings_.push_back(setting);
+                settings_.set(setting.row, setting.value);
             } else {
                 refuse(settingText(setting.row, setting.value) + " is refused: " + product() +
                        " does not take " + ParameterCatalogue[setting.row].name);
@@ -314,15 +272,14 @@ class Update {
             context.maxAgents
                 ? "with MAXAGENTS = " + std::to_string(static_cast<long>(*context.maxAgents))
                 : "without MAXAGENTS";
-        std::vector<ParameterSetting> kept;
-        for (std::size_t i = 0; i < settings_.size(); ++i) {
-            const ParameterSetting& setting = settings_[i];
+        ResponseSettings kept;
+        for (const ParameterSetting& setting : settings_.values) {
             const ParameterEntry& row = ParameterCatalogue[setting.row];
             if (boundedByMaxAgents(row)) {
                 const auto problem = checkParameterValue(row, setting.value, context);
                 if (problem && problem->severity == Severity::Error) {
                     const std::string why = bound + " it must be " + acceptedValues(row, context);
-                    if (i < carried) {
+                    if (request_.set.find(setting.row) == nullptr) {
                         cannotCarry(settingText(setting.row, setting.value), why);
                     } else {
                         refuse(settingText(setting.row, setting.value) + " is refused: " + why);
@@ -331,7 +288,7 @@ class Update {
                 }
             }
             outcome_.holdsSecret = outcome_.holdsSecret || isSecret(setting.row);
-            kept.push_back(setting);
+            kept.values.push_back(setting);
         }
         settings_ = std::move(kept);
     }
@@ -341,7 +298,7 @@ class Update {
     const CodeSet& codeSet_;
     const ResponseContents contents_;
     ResponseChoices choices_;
-    std::vector<ParameterSetting> settings_;
+    ResponseSettings settings_;
     UpdateOutcome outcome_;
 };
 

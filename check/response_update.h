@@ -14,16 +14,9 @@
 
 #include "response/code_set.h"
 #include "response/response_document.h"
+#include "response/response_settings.h"
 
 namespace kx7 {
-
-// A parameter set to a value, by its row in ParameterCatalogue.
-struct ParameterSetting {
-    std::uint16_t row = 0;
-    std::string value;
-
-    bool operator==(const ParameterSetting&) const = default;
-};
 
 // What to change; what is not given stays as the file has it. The caller has held every
 // text of it to generate's rules: the product and components are the catalogue's, the
@@ -37,8 +30,8 @@ struct UpdateRequest {
     std::optional<std::string> directory;   // as typed; empty: no FILE line
     std::optional<bool> updateConfig;
     std::optional<bool> saveBackup;
-    std::vector<ParameterSetting> set;  // each name once
-    std::vector<std::uint16_t> unset;   // back to their comment lines
+    ResponseSettings set;
+    std::vector<std::uint16_t> unset;  // back to their comment lines
     // What the new product does not take, and a value the new MAXAGENTS puts out of range,
     // is dropped rather than refused.
     bool drop = false;
