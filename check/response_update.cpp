@@ -68,9 +68,10 @@ std::optional<double> maxAgentsOf(const ResponseSettings& settings) {
 }
 
 // The notes put back into the new file: each before the first line that stands for what the
-// line after it stood for, the rest at the end in the order of the old file.
+// line after it stood for, the rest at the end in the order of the old file. A first line of
+// the administrator's own stays the first line while the file names the same product.
 std::string withNotes(const std::string& composed, const ResponseDocument& old,
-                      const std::vector<Note>& notes) {
+                      const std::vector<Note>& notes, bool sameProduct) {
     if (notes.empty()) {
         return composed;
     }
@@ -82,7 +83,12 @@ std::string withNotes(const std::string& composed, const ResponseDocument& old,
         out.append(old.text(old.lines[notes[i].line].text)).append(LINE_END);
         placed[i] = 1;
     };
-    for (const DocumentLine& line : document.lines) {
+    for (std::size_t n = 0; n < document.lines.size(); ++n) {
+        const DocumentLine& line = document.lines[n];
+        if (n == 0 && sameProduct && notes.front().header) {
+            appendNote(0);
+            continue;
+        }
         const Anchor anchor = anchorOf(document, line);
         if (anchor.kind != AnchorKind::None) {
             for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -124,8 +130,9 @@ class Update {
             outcome_.dropped.clear();
             return std::move(outcome_);
         }
+        const bool sameProduct = choices_.productRow == contents_.productRow;
         outcome_.bytes = withNotes(composeResponseFile(choices_, settings_, orWord, codeSet_),
-                                   document_, contents_.notes);
+                                   document_, contents_.notes, sameProduct);
         return std::move(outcome_);
     }
 

@@ -128,12 +128,11 @@ ResponseContents readResponseContents(const ResponseDocument& document) {
         const DocumentLine& line = document.lines[i];
         switch (line.kind) {
             case LineKind::Header:
-                if (namesAProduct(document.text(line.value))) {
+            case LineKind::Comment:
+                if (line.kind == LineKind::Header && namesAProduct(document.text(line.value))) {
                     break;
                 }
-                [[fallthrough]];
-            case LineKind::Comment:
-                contents.notes.push_back({i, {}});
+                contents.notes.push_back({i, {}, line.kind == LineKind::Header});
                 ++waiting;
                 break;
             case LineKind::Keyword: {

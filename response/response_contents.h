@@ -45,7 +45,8 @@ struct Anchor {
 // first line that does not name a product.
 struct Note {
     std::size_t line = 0;
-    Anchor anchor;  // of the first line after it that has a name; None at the end of the file
+    Anchor anchor;        // of the first line after it that has a name; None at the end of the file
+    bool header = false;  // the first line, in the header's place
 };
 
 struct ResponseContents {

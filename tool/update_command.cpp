@@ -226,8 +226,7 @@ class UpdateRun {
             firstPass(name);
         }
         if (unreadable_ || refused_) {
-            reportError(options_.files.size() == 1 ? "nothing was written"
-                                                   : "nothing was written; no file was changed");
+            reportError("nothing was written");
             return unreadable_ ? EXIT_USAGE : EXIT_REFUSED;
         }
         if (options_.dryRun) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using test::runTool;
 using test::ToolRun;
+
+std::string contentOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// text with the line that starts with `from` replaced by `to` (nothing: removed).
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find("\r\n" + from) + 2;
+    EXPECT_GE(at, 2u) << from;
+    const std::size_t end = text.find("\r\n", at) + 2;
+    return text.replace(at, end - at, to.empty() ? "" : to + "\r\n");
+}
 
 void put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -43,6 +57,21 @@ class UpdateCommand : public ::testing::Test {
         const ToolRun made = run(args);
         EXPECT_EQ(made.exitCode, 0) << made.err;
         return made.out;
+    }
+
+    // The names in the directory with their bytes and modification times.
+    struct Entry {
+        std::string bytes;
+        fs::file_time_type time;
+        bool operator==(const Entry&) const = default;
+    };
+    std::map<std::string, Entry> listing() const {
+        std::map<std::string, Entry> entries;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            entries[entry.path().filename().string()] = {contentOf(entry.path()),
+                                                         entry.last_write_time()};
+        }
+        return entries;
     }
 
     fs::path dir_;
@@ -76,6 +105,126 @@ TEST_F(UpdateCommand, DiffEndsAsDiffDoesAndItsJsonKeepsEveryByte) {
     EXPECT_EQ(missing.errLines().front(),
               "kx7resp-tool: cannot read 'nothing.rsp': No such file or directory");
     EXPECT_EQ(missing.out, "");
+}
+
+// What update cannot carry, and what the options themselves get wrong: one line for each
+// problem, exit 1, and no file written, not one of several; --drop writes all the same and
+// names what it dropped.
+TEST_F(UpdateCommand, RefusesWhatItCannotCarryAndDropsItOnlyWhenAsked) {
+    std::string hub = generated({"generate", "--product", "hubprod", "--component", "gaugecomp"});
+    hub = edited(hub, "*KEEPDARI", "KEEPDARI = YES");
+    hub = edited(hub, "*MAXAGENTS", "MAXAGENTS = 200");
+    hub = edited(hub, "*MAXCAGENTS", "MAXCAGENTS = 150");
+    hub = edited(hub, "*VEXO_PASSWORD", "VEXO_PASSWORD = hunter2");
+    const std::string other = generated({"generate", "--product", "kitprod"});
+    const std::string P = "kx7resp-tool: ";
+    const std::string NOTHING = P + "nothing was written";
+    struct Row {
+        const char* name;
+        std::string file;
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> err;
+    };
+    const std::vector<Row> rows{
+        {"a file check finds an error in",
+         edited(hub, "*DIAGLEVEL", "DIAGLEVEL = 9"),
+         {},
+         1,
+         {"hub.rsp:26:13: error: DIAGLEVEL = 9 is not 0 - 4",
+          P + "hub.rsp: check finds errors in it (above); mend them first", NOTHING}},
+        {"components and settings the new product does not take",
+         hub,
+         {"--product", "kitprod"},
+         1,
+         {P + "hub.rsp: COMP = ++GaugeComp++ cannot be carried: ++KitProd++ does not offer it "
+              "(--drop drops it)",
+          P + "hub.rsp: VEXO_PASSWORD cannot be carried: ++KitProd++ does not take "
+              "VEXO_PASSWORD (--drop drops it)",
+          P + "hub.rsp: KEEPDARI = YES cannot be carried: ++KitProd++ does not take KEEPDARI "
+              "(--drop drops it)",
+          P + "hub.rsp: MAXAGENTS = 200 cannot be carried: ++KitProd++ does not take "
+              "MAXAGENTS (--drop drops it)",
+          P + "hub.rsp: MAXCAGENTS = 150 cannot be carried: ++KitProd++ does not take "
+              "MAXCAGENTS (--drop drops it)",
+          NOTHING}},
+        {"a value the new MAXAGENTS puts out of range",
+         hub,
+         {"--set", "MAXAGENTS=100"},
+         1,
+         {P + "hub.rsp: MAXCAGENTS = 150 cannot be carried: with MAXAGENTS = 100 it must be -1 "
+              "or 1 - 100 (--drop drops it)",
+          NOTHING}},
+        {"a value set out of the file's MAXAGENTS",
+         hub,
+         {"--set", "MAX_IDLEAGENTS=300"},
+         1,
+         {P + "hub.rsp: MAX_IDLEAGENTS = 300 is refused: with MAXAGENTS = 200 it must be 0 - "
+              "200",
+          NOTHING}},
+        {"every response file is written with OVERWRITE = YES",
+         edited(hub, "OVERWRITE", "OVERWRITE = NO"),
+         {},
+         1,
+         {P + "hub.rsp: OVERWRITE = NO cannot be carried: every response file is written with "
+              "OVERWRITE = YES",
+          NOTHING}},
+        {"a value set against its rule",
+         hub,
+         {"--set", "DIAGLEVEL=9"},
+         1,
+         {P + "--set DIAGLEVEL = 9 is not 0 - 4"}},
+        {"a name no parameter has",
+         hub,
+         {"--unset", "DIAGLEVL"},
+         1,
+         {P + "--unset 'DIAGLEVL': no parameter has that name"}},
+        {"a component of no product",
+         hub,
+         {"--component", "nocomp"},
+         1,
+         {P + "unknown component 'nocomp'"}},
+        {"a component the file's product does not offer",
+         other,
+         {"--component", "gaugecomp"},
+         1,
+         {P + "other.rsp: component ++GaugeComp++ is not offered for ++KitProd++, which offers "
+              "++ToolboxComp++, ++LensComp++, ++GuideComp++",
+          NOTHING}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        put(dir_ / "hub.rsp", row.file == other ? hub : row.file);
+        put(dir_ / "other.rsp", row.file == other ? other : hub);
+        fs::permissions(dir_ / "hub.rsp", fs::perms::owner_read | fs::perms::owner_write);
+        const auto before = listing();
+        std::vector<std::string> args{"update", "hub.rsp", "other.rsp"};
+        if (row.file != other) {
+            args.erase(args.end() - 1);
+        }
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun refused = run(args);
+        EXPECT_EQ(refused.exitCode, row.exitCode);
+        EXPECT_EQ(refused.errLines(), row.err);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(listing() == before) << "nothing is written";
+    }
+
+    // --drop writes what can be carried and names on standard error what was dropped.
+    put(dir_ / "hub.rsp", hub);
+    const ToolRun dropped = run({"update", "hub.rsp", "--product", "kitprod", "--drop"});
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.err;
+    EXPECT_EQ(dropped.errLines(),
+              (std::vector<std::string>{
+                  P + "hub.rsp: dropped COMP = ++GaugeComp++: ++KitProd++ does not offer it",
+                  P + "hub.rsp: dropped VEXO_PASSWORD: ++KitProd++ does not take VEXO_PASSWORD",
+                  P + "hub.rsp: dropped KEEPDARI = YES: ++KitProd++ does not take KEEPDARI",
+                  P + "hub.rsp: dropped MAXAGENTS = 200: ++KitProd++ does not take MAXAGENTS",
+                  P + "hub.rsp: dropped MAXCAGENTS = 150: ++KitProd++ does not take MAXCAGENTS"}));
+    EXPECT_EQ(contentOf(dir_ / "hub.rsp"), other);
+    EXPECT_EQ(dropped.err.find("hunter2"), std::string::npos);
 }
 
 }  // namespace
