@@ -135,6 +135,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     const std::string word = orWord();
     const auto compose = [&](std::size_t file, std::string& bytes) {
         appendResponseFile(bytes, plan.entries[file].choices, word, codeSet);
+        return true;
     };
     BatchWrite outcome;
     {

@@ -42,6 +42,8 @@ std::string failedStep(const FileResult& result, const std::string& name) {
             return "cannot flush the directory of " + name + " to the disk";
         case FileStep::Interrupted:
             return "interrupted while writing " + name;
+        case FileStep::Compose:
+            return "cannot make the new " + name;
         case FileStep::Reserve:
         case FileStep::Write:
         case FileStep::Truncate:
@@ -152,7 +154,7 @@ std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
 }
 
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const std::function<void(std::size_t, std::string&)>& compose, bool replace,
+                      const std::function<bool(std::size_t, std::string&)>& compose, bool replace,
                       const std::function<int()>& interrupted, std::atomic<std::size_t>* steps) {
     files::BatchOptions options;
     options.existing = replace ? files::Existing::Replace : files::Existing::Keep;
@@ -172,6 +174,30 @@ BatchWrite writeBatch(const std::string& directory, std::span<const std::string_
             ? failure(result.result, "the output directory " + inQuotes(directory))
             : failure(result.result, inQuotes(names[result.failed]), "in " + inQuotes(directory));
     return {message + undone(result, names), 0};
+}
+
+BatchWrite writeFiles(std::span<const std::string_view> paths,
+                      const std::function<bool(std::size_t, std::string&)>& compose,
+                      const std::function<std::string(std::size_t)>& cannotCompose,
+                      const std::function<int()>& interrupted) {
+    files::BatchOptions options;
+    options.existing = files::Existing::Replace;
+    options.interrupted = interrupted;
+    const files::BatchResult result = files::saveFiles(paths, compose, options);
+    if (result.ok()) {
+        return {};
+    }
+    if (result.result.step == FileStep::Interrupted) {
+        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
+                    undone(result, paths),
+                result.signal};
+    }
+    const std::string message = result.failed == files::NO_FILE
+                                    ? failure(result.result, "the files")
+                                : result.result.step == FileStep::Compose
+                                    ? cannotCompose(result.failed)
+                                    : failure(result.result, inQuotes(paths[result.failed]));
+    return {message + undone(result, paths), 0};
 }
 
 }  // namespace kx7

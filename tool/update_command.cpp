@@ -15,6 +15,7 @@
 #include "tool/catalogue_names.h"
 #include "tool/check_command.h"
 #include "tool/generate_request.h"
+#include "tool/interruption.h"
 #include "tool/output_files.h"
 #include "tool/response_input.h"
 #include "tool/tool_output.h"
@@ -295,8 +296,7 @@ class UpdateRun {
                             escaped(displayName(name)), escaped(displayName(name)) + " (updated)");
             std::fwrite(diff.data(), 1, diff.size(), stdout);
         }
-        if (!options_.output.empty() || name == STANDARD_INPUT) {
-            // One file, written elsewhere: its bytes are kept.
+        if (options_.files.size() == 1) {
             single_ = outcome.bytes;
         }
         planned_.push_back({name, outcome.holdsSecret, input.bytes.size(),
@@ -307,43 +307,62 @@ class UpdateRun {
         if (planned_.empty()) {
             return EXIT_DONE;
         }
-        if (!options_.output.empty() || planned_.front().name == STANDARD_INPUT) {
+        if (options_.files.size() == 1) {
             const std::string& output = options_.output;
-            const std::string failure = output.empty() || output == STANDARD_INPUT
-                                            ? writeStandardOutput(single_)
-                                            : writeFile(output, single_, options_.force);
+            const std::string& name = planned_.front().name;
+            std::string failure;
+            if (output.empty() && name != STANDARD_INPUT) {
+                failure = writeFile(name, single_, true);
+            } else if (output.empty() || output == STANDARD_INPUT) {
+                failure = writeStandardOutput(single_);
+            } else {
+                failure = writeFile(output, single_, options_.force);
+            }
             if (!failure.empty()) {
                 reportError(failure);
                 return EXIT_REFUSED;
             }
             return EXIT_DONE;
         }
+        // Every file or none; each file's bytes are made again when its turn comes.
+        const Interruption interruption;
+        std::vector<std::string_view> paths;
+        paths.reserve(planned_.size());
         for (const Planned& file : planned_) {
-            std::string bytes;
-            if (std::string failure = compose(file, bytes); !failure.empty()) {
-                reportError(failure);
-                return EXIT_REFUSED;
-            }
-            if (std::string failure = writeFile(file.name, bytes, true); !failure.empty()) {
-                reportError(failure);
-                return EXIT_REFUSED;
-            }
+            paths.emplace_back(file.name);
         }
-        return EXIT_DONE;
+        const BatchWrite outcome = writeFiles(
+            paths,
+            [&](std::size_t file, std::string& bytes) { return compose(planned_[file], bytes); },
+            [&](std::size_t file) {
+                return inQuotes(planned_[file].name) +
+                       " changed after it was read, or cannot be read again";
+            },
+            Interruption::signal);
+        if (!outcome.failure.empty()) {
+            reportError(outcome.failure);
+        }
+        if (outcome.signal != 0) {
+            Interruption::endBy(outcome.signal);
+        }
+        return outcome.failure.empty() ? EXIT_DONE : EXIT_REFUSED;
     }
 
-    // The new bytes of a planned file, made again from the file as it is now; a sentence
-    // when the file changed since it was first read.
-    std::string compose(const Planned& file, std::string& bytes) const {
+    // The new bytes of a planned file, made again from the file as it is now; false when the
+    // file is no longer what was read and checked.
+    bool compose(const Planned& file, std::string& bytes) const {
         const ResponseInput input = readResponseInput(file.name);
         if (!input.error.empty() || input.bytes.size() != file.size ||
             std::hash<std::string_view>{}(input.bytes) != file.hash) {
-            return inQuotes(file.name) + " changed while the update ran";
+            return false;
         }
         UpdateOutcome outcome =
             updateResponseFile(readResponseDocument(input.bytes), request_, word_, codeSet_);
+        if (!outcome.ok()) {
+            return false;
+        }
         bytes = std::move(outcome.bytes);
-        return {};
+        return true;
     }
 
     void summarize() const {
