@@ -48,13 +48,13 @@ bool productChanged(DialogWindow& dialog, const ControlNotify& notify) {
     if (static_cast<std::int16_t>(index) == LIT_NONE) {
         return true;
     }
-    FillComponentList(dialog, dialog.queryItemHandle(CB_PRODUCT, index));
+    fillComponentList(dialog, dialog.queryItemHandle(CB_PRODUCT, index));
     return true;
 }
 
 }  // namespace
 
-void FillComponentList(DialogWindow& dialog, std::uint32_t row) {
+void fillComponentList(DialogWindow& dialog, std::uint32_t row) {
     dialog.deleteAll(LB_COMPONENTS);
     if (row >= static_cast<std::uint32_t>(PRODUCT_COUNT)) {
         return;

@@ -38,6 +38,6 @@ class MainDialog {
 
 // Empties the component list and fills it with the components that product row `row`
 // allows, in component-table order.
-void FillComponentList(DialogWindow& dialog, std::uint32_t row);
+void fillComponentList(DialogWindow& dialog, std::uint32_t row);
 
 }  // namespace kx7

@@ -25,9 +25,9 @@ int runProgram(Platform& platform, const CodeSet& codeSet) {
     Desktop& desktop = platform.initialize();
     platform.createMessageQueue();
 
-    const std::string HelpLibraryPath = helpLibraryPathFor(platform.executablePath());
+    const std::string helpLibraryPath = helpLibraryPathFor(platform.executablePath());
     const std::string helpWindowTitle = desktop.loadString(IDS_TITLE, TEXT_BUFFER);
-    const bool haveHelp = platform.createHelpInstance({helpWindowTitle, HelpLibraryPath});
+    const bool haveHelp = platform.createHelpInstance({helpWindowTitle, helpLibraryPath});
 
     MainDialog mainDialog(codeSet);
     platform.loadDialog(mainDialog.procedure(), codeSet);

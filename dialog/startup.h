@@ -12,7 +12,7 @@ namespace kx7 {
 // (resources/help_tables.h) and panel numbers are never shown.
 struct HelpInit {
     std::string windowTitle;  // string 400 whole
-    std::string libraryPath;  // HelpLibraryPath
+    std::string libraryPath;  // helpLibraryPath
 };
 
 // The dialog's entry in the shell's window list.

@@ -10,10 +10,13 @@ namespace kx7 {
 namespace {
 
 // Control characters, and the two Unicode line breaks, which a one-line field does not hold;
-// Tab stays, as a path may hold it.
+// Tab stays, as a path may hold it. The controls of bidirectional text go too: they make the
+// field show the characters in another order than the file gets them.
 bool isDropped(QChar c) {
+    const char16_t code = c.unicode();
     return (c.category() == QChar::Other_Control && c != u'\t') || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
+           c == QChar::ParagraphSeparator || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 // 2 for a surrogate pair, which is one character; 1 otherwise.
@@ -48,6 +51,30 @@ qsizetype fittingLength(LocaleText& localeText, QStringView text, std::size_t us
 
 }  // namespace
 
+// A character that the code set cannot hold would reach the core as '?': it is refused as a
+// control character is, so that the field never shows what the file will not get.
+QString EntryFieldValidator::withoutRefused(QStringView text, int* cursor) const {
+    QString kept;
+    kept.reserve(text.size());
+    int removedBeforeCursor = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = characterLength(text, at);
+        const QStringView character = text.mid(at, length);
+        const bool refused =
+            (length == 1 && isDropped(character[0])) || !localeText_->canHold(character);
+        if (!refused) {
+            kept += character;
+        } else if (cursor != nullptr && at < *cursor) {
+            removedBeforeCursor += static_cast<int>(length);
+        }
+        at += length;
+    }
+    if (cursor != nullptr) {
+        *cursor -= removedBeforeCursor;
+    }
+    return kept;
+}
+
 EntryFieldValidator::EntryFieldValidator(QLineEdit* field, LocaleText& localeText, int byteLimit)
     : QValidator(field),
       field_(field),
@@ -64,9 +91,7 @@ void EntryFieldValidator::setByteLimit(int limit) {
 }
 
 QValidator::State EntryFieldValidator::validate(QString& text, int& cursor) const {
-    const auto before = std::count_if(text.begin(), text.begin() + cursor, isDropped);
-    text.removeIf(isDropped);
-    cursor -= static_cast<int>(before);
+    text = withoutRefused(text, &cursor);
 
     const auto limit = static_cast<std::size_t>(std::max(byteLimit_, 0));
     if (localeText_->byteLength(text) <= limit) {
@@ -114,8 +139,7 @@ QValidator::State EntryFieldValidator::validate(QString& text, int& cursor) cons
 }
 
 QString EntryFieldValidator::fitted(const QString& text) const {
-    QString kept = text;
-    kept.removeIf(isDropped);
+    const QString kept = withoutRefused(text, nullptr);
     const auto limit = static_cast<std::size_t>(std::max(byteLimit_, 0));
     return kept.left(fittingLength(*localeText_, kept, 0, limit));
 }

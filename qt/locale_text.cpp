@@ -105,6 +105,13 @@ std::string LocaleText::toBytes(QStringView text) {
     return convert(toLocale_, input, "?", utf8SequenceLength);
 }
 
+bool LocaleText::canHold(QStringView character) {
+    if (character.size() == 1 && character[0].isSurrogate()) {
+        return false;
+    }
+    return utf8_ || character == u"?" || toBytes(character) != "?";
+}
+
 std::size_t LocaleText::byteLength(QStringView text) {
     return toBytes(text).size();
 }

@@ -29,6 +29,8 @@ class LocaleText {
     // character that no path may hold, so that the directory rule rejects the text rather
     // than accepting other bytes than the user sees.
     std::string toBytes(QStringView text);
+    // Whether the code set holds character, one character of text (a surrogate pair is one).
+    bool canHold(QStringView character);
     // The length of toBytes(text).
     std::size_t byteLength(QStringView text);
     // bytes in the code set as Qt's text; a byte sequence that is no character of the code

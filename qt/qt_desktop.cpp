@@ -69,18 +69,24 @@ QMessageBox::Icon iconFor(std::uint16_t style) {
     return QMessageBox::NoIcon;
 }
 
-// A message box that shows its whole text and lies on the screen. Where Qt's label would cut
+// Room in a title bar beside its caption, in lines of the caption's font: the window menu,
+// the buttons that a window manager draws and the space between them.
+constexpr int TITLE_BAR_ROOM_LINES = 7;
+
+// A message box that shows its whole text and its whole caption, centred over the program's
+// dialog (or the screen, without one) and lying on the screen. Where Qt's label would cut
 // the text (a long file name has no place to break a line) or make the box larger than the
 // screen, the text is shown in the label's place in a read-only view, wrapped at a word
-// boundary where one serves and at any character where none does, and scrolled where even
-// so it is taller than the screen.
+// boundary where one serves and at any character where none does, and scrolled, from the
+// keyboard too, where even so it is taller than the screen.
 class FittedMessageBox final : public QMessageBox {
   public:
     // frameEstimate stands in for the window system's frame until the box has been framed; a
     // title bar when it is empty.
     FittedMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
-                     QWidget* parent, const QMargins& frameEstimate)
+                     QWidget* parent, QWidget* over, const QMargins& frameEstimate)
         : QMessageBox(icon, title, text, buttons, parent),
+          over_(over),
           frameEstimate_(frameEstimate.isNull() ? titleBarOf(this) : frameEstimate) {
         new FramePlacer(this, [this] { fit(); });
     }
@@ -103,39 +109,71 @@ class FittedMessageBox final : public QMessageBox {
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         fit();
+        if (view_ != nullptr) {
+            focusView();
+        }
     }
 
   private:
     void fit();
     bool labelCutsOrOverflows(const QLabel* label, const QSize& room) const;
     void showTextInView(QLabel* label);
+    int captionWidth() const;
+    // After the box has given the focus to its default button, as it does when shown.
+    void focusView() {
+        QMetaObject::invokeMethod(
+            view_, [view = view_] { view->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+    void place(const QRect& available, const QMargins& frame);
 
+    QPointer<QWidget> over_;
     QMargins frameEstimate_;
     QTextEdit* view_ = nullptr;
     QSize aroundText_;       // the box less the text's cell
     int labelBoxWidth_ = 0;  // the width that Qt gave the box for its label
 };
 
+// The caption in the bold face that title bars use, and the title bar's room beside it.
+int FittedMessageBox::captionWidth() const {
+    QFont caption = font();
+    caption.setBold(true);
+    const QFontMetrics metrics(caption);
+    return metrics.horizontalAdvance(windowTitle()) + TITLE_BAR_ROOM_LINES * metrics.height();
+}
+
+// Centred over the dialog's frame, or the area, and moved onto the area as little as it takes.
+void FittedMessageBox::place(const QRect& available, const QMargins& frame) {
+    QRect wanted = frameRectOf(this, frame);
+    const bool overDialog = over_ != nullptr && over_->isVisible();
+    wanted.moveCenter(overDialog ? frameRectOf(over_, frameMarginsOf(over_, frame)).center()
+                                 : available.center());
+    placeFrameAt(this, placedOn(available, wanted), frame);
+}
+
 void FittedMessageBox::fit() {
     const QRect available = availableAreaOf(this);
     const QMargins frame = frameMarginsOf(this, frameEstimate_);
     const QSize room = available.size().shrunkBy(frame);
+    const int wide = std::min(captionWidth(), room.width());
     if (view_ == nullptr) {
         auto* label = findChild<QLabel*>("qt_msgbox_label");
         if (label == nullptr || !labelCutsOrOverflows(label, room)) {
-            placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
+            if (width() < wide) {
+                setFixedWidth(wide);
+            }
+            place(available, frame);
             return;
         }
         showTextInView(label);
     }
-    const int width = std::min(labelBoxWidth_, room.width());
+    const int width = std::min(std::max(labelBoxWidth_, wide), room.width());
     const int textWidth = width - aroundText_.width();
     const std::unique_ptr<QTextDocument> probe(view_->document()->clone());
     probe->setTextWidth(textWidth);
     const int textHeight = static_cast<int>(std::ceil(probe->size().height()));
     const int height = std::min(aroundText_.height() + textHeight, room.height());
     setFixedSize(width, height);
-    placeFrameAt(this, placedOn(available, frameRectOf(this, frame)), frame);
+    place(available, frame);
 }
 
 bool FittedMessageBox::labelCutsOrOverflows(const QLabel* label, const QSize& room) const {
@@ -156,7 +194,8 @@ void FittedMessageBox::showTextInView(QLabel* label) {
     view_ = new QTextEdit(this);
     view_->setPlainText(label->text());
     view_->setReadOnly(true);
-    view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Without a keyboard caret, the arrows and Page Down scroll the text itself.
+    view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,9 +203,12 @@ void FittedMessageBox::showTextInView(QLabel* label) {
     QPalette palette = view_->palette();
     palette.setBrush(QPalette::Base, this->palette().window());
     view_->setPalette(palette);
-    view_->setFocusPolicy(Qt::NoFocus);
+    view_->setFocusPolicy(Qt::StrongFocus);
     delete layout()->replaceWidget(label, view_);
     label->hide();
+    if (isVisible()) {
+        focusView();
+    }
 }
 
 }  // namespace
@@ -200,7 +242,7 @@ std::uint16_t QtDesktop::messageBox(Owner owner, const std::string& text,
     // Until the window system has framed the box, it is taken to frame it as the dialog.
     const QMargins frame = dialog_ ? frameMarginsOf(dialog_, titleBarOf(dialog_)) : QMargins();
     FittedMessageBox box(iconFor(style), QString::fromLocal8Bit(caption),
-                         QString::fromLocal8Bit(text), buttons->qtButtons, parent, frame);
+                         QString::fromLocal8Bit(text), buttons->qtButtons, parent, dialog_, frame);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(buttons->defaultButton);

@@ -14,12 +14,13 @@ class QtDesktop final : public Desktop {
     std::string loadString(ResourceId id, std::size_t bufferSize) override;
     std::string loadMessage(ResourceId id, std::size_t bufferSize) override;
     void alarm() override;
-    // Application modal, centred on the screen for the desktop and over the dialog for the
-    // dialog; MBID_ERROR for a button combination that has no Qt form.
+    // Application modal, centred over the dialog whoever owns it (on the screen before there
+    // is a dialog), at least as wide as its caption; MBID_ERROR for a button combination
+    // that has no Qt form.
     std::uint16_t messageBox(Owner owner, const std::string& text, const std::string& caption,
                              std::uint16_t windowId, std::uint16_t style) override;
 
-    // The window that boxes owned by the dialog are placed over.
+    // The window that boxes are placed over, and that owns the boxes owned by the dialog.
     void setDialogWindow(QWidget* dialog) { dialog_ = dialog; }
 
   private:

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,12 +19,13 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <thread>
 
+#include "qt/dialog_layout.h"
 #include "qt/entry_field.h"
 #include "qt/placement.h"
+#include "qt/window_manager_close.h"
 #include "resources/dialog_template.h"
 #include "resources/first_state.h"
 #include "resources/text_resources.h"
@@ -40,67 +40,6 @@ constexpr int BYTES_ROLE = Qt::UserRole + 1;
 
 // An entry field takes this many bytes until the procedure sets its limit.
 constexpr int DEFAULT_TEXT_LIMIT = 32;
-
-// The smallest font that a dialog too large for its screen is laid out in, and how many
-// halvings the search for the largest font that fits takes.
-constexpr double MIN_POINT_SIZE = 6.0;
-constexpr double MIN_PIXEL_SIZE = 8.0;
-constexpr int FONT_SEARCH_STEPS = 8;
-
-// The template's frame height includes its title bar, which the window manager draws
-// outside the client area.
-constexpr int TITLE_BAR_UNITS = 8;
-
-// One line of text in dialog units: the height of a combobox's selection field, which lies at
-// the top of the area that the template gives the combobox and its drop-down list.
-constexpr int LINE_UNITS = 8;
-
-constexpr bool childWindowsOnly() {
-    for (const DialogItem& item : DialogItems) {
-        if (item.windowClass == WindowClass::Frame) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// One widget per item: the widgets are placed by their item's position in the template.
-static_assert(DialogFrame.windowClass == WindowClass::Frame && childWindowsOnly());
-static_assert(DialogFrame.cy > TITLE_BAR_UNITS);
-
-struct DialogUnits {
-    double x;  // a quarter of the average character width
-    double y;  // an eighth of the character height
-};
-
-DialogUnits unitsOf(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
-}
-
-int toPixels(double units, double pixelsPerUnit) {
-    return static_cast<int>(std::lround(units * pixelsPerUnit));
-}
-
-// A template rectangle (lower-left origin, y upwards) in the pixels of a client area that is
-// clientHeight units high (upper-left origin, y downwards). Each edge is rounded on its own,
-// so that windows that meet in the template meet on the screen.
-QRect toPixels(const DialogUnits& u, int clientHeight, int x, int y, int cx, int cy) {
-    const int left = toPixels(x, u.x);
-    const int right = toPixels(x + cx, u.x);
-    const int top = toPixels(clientHeight - y - cy, u.y);
-    const int bottom = toPixels(clientHeight - y, u.y);
-    return QRect(left, top, right - left, bottom - top);
-}
-
-// A one-line control that needs more height than its template gives keeps its centre, so that
-// its text stays level with the label beside it.
-QRect grownToHeight(const QRect& rect, int height) {
-    if (rect.height() >= height) {
-        return rect;
-    }
-    return QRect(rect.left(), rect.top() - (height - rect.height()) / 2, rect.width(), height);
-}
 
 std::string cut(const std::string& bytes, std::size_t bufferSize) {
     return bytes.substr(0, bufferSize > 0 ? std::min(bytes.size(), bufferSize - 1) : 0);
@@ -137,7 +76,7 @@ QLabel* makeLabel(const DialogItem& item, QWidget* parent) {
 
 QComboBox* makeComboBox(const DialogItem& item, QWidget* parent) {
     auto* combo = new QComboBox(parent);
-    combo->setMaxVisibleItems(std::max(1, (item.cy - LINE_UNITS) / LINE_UNITS));
+    combo->setMaxVisibleItems(dropDownLines(item));
     return combo;
 }
 
@@ -197,24 +136,6 @@ QVariant itemData(QWidget* widget, int index, int role) {
     return qobject_cast<QListWidget*>(widget)->item(index)->data(role);
 }
 
-// font at factor of its size.
-QFont scaledFont(const QFont& font, double factor) {
-    QFont scaled = font;
-    if (font.pointSizeF() > 0) {
-        scaled.setPointSizeF(font.pointSizeF() * factor);
-    } else {
-        scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
-    }
-    return scaled;
-}
-
-// The smallest factor that scaledFont may take font by: down to a legible size.
-double smallestFactor(const QFont& font) {
-    const double smallest = font.pointSizeF() > 0 ? MIN_POINT_SIZE / font.pointSizeF()
-                                                  : MIN_PIXEL_SIZE / double(font.pixelSize());
-    return std::min(smallest, 1.0);
-}
-
 // Centres the file dialogs that owner opens over owner, in owner's font (which is smaller on
 // a screen too small for its own), on the available area of the screen and no larger than
 // that area.
@@ -272,7 +193,11 @@ QtDialogWindow::QtDialogWindow(Desktop& desktop, DialogProcedure procedure, cons
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { dispatch(Help{focusedControl()}); });
+    windowManagerClose_ = std::make_unique<WindowManagerClose>(
+        this, [this] { return !ending_ && isVisible(); }, [this] { closeRequested(); });
 }
+
+QtDialogWindow::~QtDialogWindow() = default;
 
 void QtDialogWindow::createControls() {
     Enrolment enrolment;
@@ -357,34 +282,7 @@ void QtDialogWindow::enroll(QWidget* widget, const DialogItem& item, Enrolment& 
 }
 
 void QtDialogWindow::placeControls() {
-    const DialogUnits u = unitsOf(font());
-    const int clientHeight = DialogFrame.cy - TITLE_BAR_UNITS;
-    for (std::size_t i = 0; i < DialogItems.size(); ++i) {
-        const DialogItem& item = DialogItems[i];
-        QWidget* widget = templateOrder_[i];
-        QRect rect = toPixels(u, clientHeight, item.x, item.y, item.cx, item.cy);
-        switch (item.windowClass) {
-            case WindowClass::Static: {
-                const auto* label = static_cast<QLabel*>(widget);
-                const int needed = label->wordWrap() ? label->heightForWidth(rect.width())
-                                                     : label->fontMetrics().height();
-                rect.setHeight(std::max(rect.height(), needed));
-                break;
-            }
-            case WindowClass::ComboBox:
-                rect = toPixels(u, clientHeight, item.x, item.y + item.cy - LINE_UNITS, item.cx,
-                                LINE_UNITS);
-                rect = grownToHeight(rect, widget->sizeHint().height());
-                break;
-            case WindowClass::ListBox:
-                break;
-            default:
-                rect = grownToHeight(rect, widget->sizeHint().height());
-                break;
-        }
-        widget->setGeometry(rect);
-    }
-    setFixedSize(toPixels(u, clientHeight, 0, 0, DialogFrame.cx, clientHeight).size());
+    layOutTemplate(this, templateOrder_);
 }
 
 // The template places the frame's lower-left corner relative to the desktop's. Where that
@@ -401,38 +299,10 @@ void QtDialogWindow::placeOnScreen() {
     }
     // Until the window system has framed the window, the template's title bar stands in
     // for the frame.
-    const QMargins frame =
-        frameMarginsOf(this, QMargins(0, toPixels(TITLE_BAR_UNITS, unitsOf(*ownFont_).y), 0, 0));
-    fitFont(available.size().shrunkBy(frame));
-
-    const DialogUnits u = unitsOf(font());
-    const QPoint templatePosition(
-        available.left() + toPixels(DialogFrame.x, u.x),
-        available.bottom() + 1 - toPixels(DialogFrame.y + DialogFrame.cy, u.y));
-    placeFrameAt(this, placedOn(available, QRect(templatePosition, size().grownBy(frame))), frame);
-}
-
-// Setting a font lays the controls out again (changeEvent), which sizes the dialog.
-void QtDialogWindow::fitFont(const QSize& room) {
-    const auto fits = [&] { return width() <= room.width() && height() <= room.height(); };
-    if (font() != *ownFont_) {
-        setFont(*ownFont_);
-    }
-    if (fits()) {
-        return;
-    }
-    double fitting = smallestFactor(*ownFont_);
-    double tooLarge = 1.0;
-    for (int step = 0; step < FONT_SEARCH_STEPS; ++step) {
-        const double factor = (fitting + tooLarge) / 2;
-        setFont(scaledFont(*ownFont_, factor));
-        if (fits()) {
-            fitting = factor;
-        } else {
-            tooLarge = factor;
-        }
-    }
-    setFont(scaledFont(*ownFont_, fitting));
+    const QMargins frame = frameMarginsOf(this, templateTitleBar(*ownFont_));
+    fitFont(this, *ownFont_, available.size().shrunkBy(frame));
+    const QRect wanted(templatePosition(available, font()), size().grownBy(frame));
+    placeFrameAt(this, placedOn(available, wanted), frame);
 }
 
 void QtDialogWindow::initialize() {
@@ -444,11 +314,23 @@ QWidget* QtDialogWindow::control(ControlId id) const {
     return found != controls_.end() ? found->second : nullptr;
 }
 
+// A close that arrives while the procedure is busy with a message (a save, a box, the file
+// dialog) waits until it is done, and then ends the dialog.
 void QtDialogWindow::dispatch(const DialogMessage& message) {
+    if (std::holds_alternative<Close>(message) && busy_ > 0) {
+        closePending_ = true;
+        return;
+    }
+    ++busy_;
     if (procedure_ != nullptr) {
         procedure_(*this, message);
     } else {
         defaultProcedure(message);
+    }
+    --busy_;
+    if (busy_ == 0 && closePending_ && !ending_) {
+        closePending_ = false;
+        post(Close{});
     }
 }
 
@@ -637,6 +519,8 @@ std::optional<std::string> QtDialogWindow::fileDialog(const FileDialogRequest& r
 // The work runs on a thread of its own while a local event loop keeps the dialog drawn;
 // input waits in the queue until the work is done, so the procedure is not entered again.
 void QtDialogWindow::runAside(const std::function<void()>& work) {
+    // Input is ignored meanwhile, which the pointer shows over every window of the program.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop loop;
     std::thread worker([&work, &loop] {
         work();
@@ -644,6 +528,7 @@ void QtDialogWindow::runAside(const std::function<void()>& work) {
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void QtDialogWindow::reject() {
@@ -678,10 +563,18 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The title bar's close button asks the procedure, which ends the dialog through the
-    // default procedure.
     event->ignore();
-    post(Close{});
+    closeRequested();
+}
+
+// The window manager's close asks the procedure, which ends the dialog through the default
+// procedure; while the procedure is busy (a save, a box, the file dialog), once it is done.
+void QtDialogWindow::closeRequested() {
+    if (busy_ > 0) {
+        closePending_ = true;
+    } else {
+        post(Close{});
+    }
 }
 
 void QtDialogWindow::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ class QPushButton;
 
 namespace kx7 {
 
+class WindowManagerClose;
+
 // The program's dialog on Qt, built from the dialog template DLG_RESPONSE and laid out in
 // dialog units of its font. Messages for the dialog procedure come from the widgets' signals
 // and keys; posted messages wait in Qt's event queue and are handled in the order posted.
@@ -26,6 +29,7 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
   public:
     QtDialogWindow(Desktop& desktop, DialogProcedure procedure, const CodeSet& codeSet,
                    QWidget* parent = nullptr);
+    ~QtDialogWindow() override;
 
     // Delivers InitDialog; what the procedure posts waits for the modal loop.
     void initialize();
@@ -80,9 +84,9 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     void enroll(QWidget* widget, const DialogItem& item, Enrolment& enrolment);
     void placeControls();
     void placeOnScreen();
-    void fitFont(const QSize& room);
     void dispatch(const DialogMessage& message);
     void handlePosted(ControlId control, const ControlMessage& message);
+    void closeRequested();
     ControlId focusedControl() const;
     bool moveFocusInGroup(QWidget* from, bool forward);
 
@@ -94,7 +98,10 @@ class QtDialogWindow final : public QDialog, public DialogWindow {
     std::vector<std::vector<QWidget*>> groups_;  // the controls of each group that can take focus
     std::function<void(ControlId)> helpHandler_;
     bool ending_ = false;
+    int busy_ = 0;                  // messages that the procedure is handling, nested
+    bool closePending_ = false;     // a close came while busy
     std::optional<QFont> ownFont_;  // the font before any fitting to the screen
+    std::unique_ptr<WindowManagerClose> windowManagerClose_;
 };
 
 }  // namespace kx7

@@ -20,18 +20,23 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the programs themselves need to build and run: the dialog (Qt) and the tool (CLI11 for
-# its options, nlohmann-json for JSON, libcsv for batch files).
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev libcsv-dev)
+# What the programs themselves need to build and run: the dialog (Qt, and the X protocol's
+# library for the window manager's close) and the tool (CLI11 for its options, nlohmann-json
+# for JSON, libcsv for batch files).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev
+  fonts-dejavu-core libcli11-dev nlohmann-json3-dev libcsv-dev)
 # What the tests need on top: GoogleTest, a virtual display, sanitizer and fuzzer runtimes
 # with the symbolizer that puts function names and lines into their reports, locales for the
 # comma-decimal test, the naming and formatting checks, the tools the fault-injection tests
-# use (strace stops the tool at a chosen system call), groff for the manual page, bash-completion for the tool's completion, and the
-# accessibility bus with its Python bindings for reading what a screen reader announces.
+# use (strace stops the tool at a chosen system call), groff for the manual page,
+# bash-completion for the tool's completion, the accessibility bus with its Python bindings
+# for reading what a screen reader announces, the X bindings for Python for the pointer's
+# image and the window manager's messages, xclip for pasting, and a Japanese font whose
+# average character is full-width.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick x11-utils
   clang libclang-rt-14-dev llvm-14 clang-tidy clang-format locales util-linux e2fsprogs dbus
-  groff-base bash-completion at-spi2-core python3-pyatspi strace)
+  groff-base bash-completion at-spi2-core python3-pyatspi strace python3-xlib xclip
+  fonts-vlgothic)
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
 # of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
 # report, and valgrind and perf for finding what costs the time.

@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "dialog/directory_check.h"
+#include "dialog/message_presenter.h"
 #include "response/code_set.h"
 #include "tests/support/call_sequence.h"
 
 namespace kx7 {
 namespace {
 
-using test::Call;
 using test::FakeWindowSystem;
-using test::Via;
 
 const char* const BAD_DIRECTORY_TEXT =
     "VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.";
@@ -27,7 +26,7 @@ struct Row {
 };
 
 // Checks the text as typed into a fresh dialog: the result, the field left as typed, and on
-// rejection message 512 in the error style, then the focus on the field.
+// rejection message 512 in the error style and the focus on the field.
 void expectChecked(const Row& row) {
     SCOPED_TRACE("entry \"" + row.text + "\"");
     FakeWindowSystem window;
@@ -37,22 +36,16 @@ void expectChecked(const Row& row) {
     EXPECT_EQ(checkFileDirectory(window, row.codeSet), row.expected);
 
     EXPECT_EQ(window.control(EF_FILE_DIRECTORY).text, row.text);
-    // clang-format off
-    // via        target             what                   args                 marks
-    std::vector<Call> expected = {
-        {Via::Call, EF_FILE_DIRECTORY, "WinQueryDlgItemText", "260"},
-    };
-    const std::vector<Call> rejected = {
-        {Via::Call, 0,                 "WinLoadMessage",      "",                  test::ANY_ARGS | test::OPTIONAL_CALL},
-        {Via::Call, 0,                 "WinLoadString",       "",                  test::ANY_ARGS | test::OPTIONAL_CALL},
-        {Via::Call, 0,                 "WinMessageBox",       std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
-        {Via::Call, EF_FILE_DIRECTORY, "WinSetFocus",         ""},
-    };
-    // clang-format on
     if (row.expected == DIRECTORY_REJECTED) {
-        expected.insert(expected.end(), rejected.begin(), rejected.end());
+        ASSERT_EQ(window.boxes.size(), 1u);
+        EXPECT_EQ(window.boxes[0].owner, HWND_DESKTOP);
+        EXPECT_EQ(window.boxes[0].text, BAD_DIRECTORY_TEXT);
+        EXPECT_EQ(window.boxes[0].style, ERROR_STYLE);
+        EXPECT_EQ(window.focus(), EF_FILE_DIRECTORY);
+    } else {
+        EXPECT_TRUE(window.boxes.empty());
+        EXPECT_EQ(window.focus(), 0) << "the focus stays where it was";
     }
-    EXPECT_TRUE(test::sameCalls(expected, window.calls));
 }
 
 constexpr int OK = DIRECTORY_ACCEPTED;

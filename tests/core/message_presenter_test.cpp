@@ -33,15 +33,6 @@ TEST_F(ShowMessage, ShowsTheMessageWithTheTitleLessItsFirstFourBytesAsCaption) {
     EXPECT_EQ(fake_.boxes[0].windowId, 0);
     EXPECT_EQ(fake_.boxes[0].style, 0x4040);
     EXPECT_EQ(fake_.alarms, 0);
-    // clang-format off
-    EXPECT_TRUE(sameCalls(
-        {
-            {Via::Call, 0, "WinLoadMessage", "512, 100"},
-            {Via::Call, 0, "WinLoadString",  "400, 100"},
-            {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
-        },
-        fake_.calls));
-    // clang-format on
 }
 
 TEST_F(ShowMessage, ReturnsTheButtonAsASignedSixteenBitValue) {
@@ -116,8 +107,8 @@ TEST_F(ShowMessage, AMessageWithoutTextSoundsTheAlarmOnceAndShowsNoBox) {
         // clang-format off
         EXPECT_TRUE(sameCalls(
             {
-                {Via::Call, 0, "WinLoadMessage", std::to_string(c.id) + ", 100"},
-                {Via::Call, 0, "WinAlarm",       ""},
+                {Via::Call, 0, "loadMessage", std::to_string(c.id) + ", 100"},
+                {Via::Call, 0, "alarm",       ""},
             },
             fake_.calls));
         // clang-format on
@@ -131,10 +122,10 @@ TEST_F(ShowMessage, TheAlarmSoundsOnceJustBeforeTheBox) {
     // clang-format off
     EXPECT_TRUE(sameCalls(
         {
-            {Via::Call, 0, "WinLoadMessage", "512, 100"},
-            {Via::Call, 0, "WinAlarm",       ""},
-            {Via::Call, 0, "WinLoadString",  "400, 100"},
-            {Via::Call, 0, "WinMessageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
+            {Via::Call, 0, "loadMessage", "512, 100"},
+            {Via::Call, 0, "alarm",       ""},
+            {Via::Call, 0, "loadString",  "400, 100"},
+            {Via::Call, 0, "messageBox",  std::string("desktop, 0x4040, ") + BAD_DIRECTORY_TEXT},
         },
         fake_.calls));
     // clang-format on

@@ -32,15 +32,15 @@ TEST(ReadResponseChoices, ReadsEachControlOnceInTheWritersOrder) {
     // clang-format off
     // The list is sorted, so "++ConsoleProd++" (row 3) is item 0.
     EXPECT_TRUE(sameCalls({
-        {Via::Send, CB_PRODUCT,        "LM_QUERYSELECTION",   "-1"},
-        {Via::Send, CB_PRODUCT,        "LM_QUERYITEMTEXT",    "0, 100"},
-        {Via::Call, EF_FILE_DIRECTORY, "WinQueryDlgItemText", "260"},
-        {Via::Send, CB_PRODUCT,        "LM_QUERYITEMHANDLE",  "0"},
-        {Via::Send, LB_COMPONENTS,     "LM_QUERYSELECTION",   "-1"},
-        {Via::Send, LB_COMPONENTS,     "LM_QUERYITEMTEXT",    "1, 100"},
-        {Via::Send, LB_COMPONENTS,     "LM_QUERYSELECTION",   "1"},
-        {Via::Send, CK_UPDATE_CONFIG,  "BM_QUERYCHECK",       ""},
-        {Via::Send, CK_SAVE_BACKUP,    "BM_QUERYCHECK",       ""},
+        {Via::Send, CB_PRODUCT,        "querySelection",   "-1"},
+        {Via::Send, CB_PRODUCT,        "queryItemText",    "0, 100"},
+        {Via::Call, EF_FILE_DIRECTORY, "queryText", "260"},
+        {Via::Send, CB_PRODUCT,        "queryItemHandle",  "0"},
+        {Via::Send, LB_COMPONENTS,     "querySelection",   "-1"},
+        {Via::Send, LB_COMPONENTS,     "queryItemText",    "1, 100"},
+        {Via::Send, LB_COMPONENTS,     "querySelection",   "1"},
+        {Via::Send, CK_UPDATE_CONFIG,  "queryCheck",       ""},
+        {Via::Send, CK_SAVE_BACKUP,    "queryCheck",       ""},
     }, fake.calls));
     // clang-format on
 }
@@ -50,7 +50,7 @@ TEST(ReadResponseChoices, NothingWithoutAProduct) {
     fillConsole(fake);
     fake.control(CB_PRODUCT).items[0].selected = false;
     EXPECT_EQ(readResponseChoices(fake), std::nullopt);
-    EXPECT_TRUE(sameCalls({{Via::Send, CB_PRODUCT, "LM_QUERYSELECTION", "-1"}}, fake.calls));
+    EXPECT_TRUE(sameCalls({{Via::Send, CB_PRODUCT, "querySelection", "-1"}}, fake.calls));
 }
 
 // Texts come as the controls' buffers hold them: 99 bytes of an item, 259 of the directory.

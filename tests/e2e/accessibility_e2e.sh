@@ -14,18 +14,11 @@ readonly WAIT=15
 FAILURE_SHOT="$shots/accessibility-failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
 
-mkdir -p "$work/home" "$work/config"
 start_x_session
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
 
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program"
-) >"$work/program.log" 2>&1 &
-pids+=($!)
+start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program"
 
 /usr/bin/python3 "$(dirname "$0")/accessible_names.py" "$WAIT" || fail "names read through AT-SPI"
 echo "PASS"

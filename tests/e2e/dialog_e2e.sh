@@ -25,18 +25,11 @@ source "$(dirname "$0")/windows.sh"
 type_text() { xdotool type --delay 40 -- "$1"; }
 same_bytes() { cmp -s "$1" "$2"; }
 
-mkdir -p "$shots" "$work/home" "$work/config" "$work/out"
+mkdir -p "$shots" "$work/out"
 start_x_session
 
 # Options that Qt would act on are passed too: none of them may reach it.
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        "$program" -platform offscreen -style nonexistent --help
-) >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
+start_program "$program" -platform offscreen -style nonexistent --help
 
 dialog=""
 dialog=$(await_window "$TITLE")
@@ -114,13 +107,6 @@ wait_for "the help window to close" no_window_titled "$TITLE"
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 echo "help shown from its button"
 key Left Return
-deadline=$((SECONDS + WAIT))
-while kill -0 "$app" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not end after Exit"
-    sleep 0.1
-done
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit "after Exit"
 same_bytes "$out" "$expected" || fail "the response file changed at Exit"
 echo "PASS"

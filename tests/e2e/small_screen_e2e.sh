@@ -3,8 +3,8 @@
 # given in the environment (QT_FONT_DPI), and uses it with the keyboard: the dialog's frame
 # lies on the screen; Enter saves, and the file dialog is centred over the dialog as far as the
 # screen allows; a name of more than a thousand characters in a missing folder brings message
-# 513 with the whole name in a box that lies on the screen; Enter on "Exit" ends the program
-# with exit code 0. Leaves screenshots in SHOT_DIR.
+# 513 with the whole name in a box that lies on the screen, its text scrolled by Page Down and
+# Page Up; Enter on "Exit" ends the program with exit code 0. Leaves screenshots in SHOT_DIR.
 #
 # usage: small_screen_e2e.sh PROGRAM SHOT_DIR [SHOT_PREFIX]
 set -euo pipefail
@@ -21,17 +21,9 @@ FAILURE_SHOT="$shots/${prefix}failure.png"
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/windows.sh"
 
-mkdir -p "$work/home" "$work/config"
 start_x_session 640x480
 
-(
-    cd "$work"
-    unset QT_QPA_PLATFORM
-    exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-        "$program"
-) >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
+start_program "$program"
 
 dialog=""
 dialog=$(await_window "$TITLE")
@@ -61,18 +53,28 @@ wait_for "the message box to lie on the screen" frame_on_screen "$box"
 sleep 0.5
 import -window root "$shots/${prefix}long-message.png"
 echo "message on the screen: $(frame_of "$box")"
+# The text has the focus: Page Down scrolls it, and Page Up back to where it was.
+shown=""
+steady() {
+    local now
+    now=$(window_image "$box")
+    [ "$now" = "$shown" ] || { shown=$now; return 1; }
+}
+wait_for "the message to be drawn" steady
+top=$shown
+image_is_not() { [ "$(window_image "$box")" != "$1" ]; }
+image_is() { [ "$(window_image "$box")" = "$1" ]; }
+key Next
+wait_for "Page Down to scroll the message" image_is_not "$top"
+import -window root "$shots/${prefix}long-message-scrolled.png"
+key Prior
+wait_for "Page Up to scroll the message back" image_is "$top"
+echo "the message scrolls from the keyboard"
 key Return
 wait_for "the message to close" no_window_titled "$CAPTION"
 
 # From the product list to "Save...", the arrow key to "Exit", and Enter.
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 key Tab Tab Tab Tab Tab Right Return
-deadline=$((SECONDS + WAIT))
-while kill -0 "$app" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not end after Exit"
-    sleep 0.1
-done
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+await_exit "after Exit"
 echo "PASS"

@@ -71,3 +71,20 @@ centred_over() {
     y=$(clamped $((y2 + (h2 - h1) / 2)) "$h1" "$screen_height")
     ((x1 - x <= $3 && x - x1 <= $3 && y1 - y <= $3 && y - y1 <= $3))
 }
+
+# The width in pixels of the text in the title bar of window $1 as the window manager draws it
+# (its theme draws that text, and nothing else in the title bar, in pure white); 0 without it.
+title_text_width() {
+    local x y width height left right top bottom box
+    read -r x y width height < <(frame_of "$1")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    box=$(import -window root -crop "${width}x$((top - bottom))+$x+$y" +repage png:- |
+        convert - -fill black +opaque white -format '%@' info:)
+    case $box in
+        0x0* | *x0+*) echo 0 ;;
+        *) echo "${box%%x*}" ;;
+    esac
+}
+
+# A checksum of what window $1 shows.
+window_image() { import -window "$1" rgb:- | md5sum | cut -d' ' -f1; }

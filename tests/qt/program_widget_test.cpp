@@ -278,8 +278,8 @@ TEST_F(ProgramTest, SavesThroughTheRealWidgetsAndAsksBeforeOverwriting) {
 
 // Runs under a Shift_JIS and a GBK locale (see tests/CMakeLists.txt). The directory is
 // checked and written in the locale's bytes: a trail byte 0x5C or 0x7C is no backslash and
-// no vertical bar, a character the code set cannot hold is rejected, and the field takes the
-// 259 bytes the core reads in whole characters.
+// no vertical bar, a character the code set cannot hold is refused as it is typed, and the
+// field takes the 259 bytes the core reads in whole characters.
 TEST_F(ProgramTest, TheDirectoryIsCheckedAndWrittenInTheLocalesCodeSet) {
     if (std::getenv("KX7_TEST_DBCS_LOCALE") == nullptr) {
         GTEST_SKIP() << "runs under KX7_TEST_DBCS_LOCALE";
@@ -309,7 +309,7 @@ TEST_F(ProgramTest, TheDirectoryIsCheckedAndWrittenInTheLocalesCodeSet) {
         {"SHIFT_JIS", one(u"C:\\\u8868\\D"),          "C:\\\x95\x5C\\D"},
         {"SHIFT_JIS", one(u"C:\\\u30BD\\D"),          "C:\\\x83\x5C\\D"},
         {"SHIFT_JIS", one(u"C:\\\u8868"),             "C:\\\x95\x5C"},
-        {"SHIFT_JIS", one(u"C:\\caf\u00E9"),          std::nullopt},
+        {"SHIFT_JIS", one(u"C:\\caf\u00E9\\x"),        "C:\\caf\\x"},  // refused as typed
         {"SHIFT_JIS", "C:\\" + times(u"\u65E5", 200), "C:\\" + bytes("\x93\xFA", 128)},
         {"GBK",       one(u"C:\\\u65E5\\|x"),         std::nullopt},
         {"GBK",       one(u"C:\\\u65E5\\\\D"),        std::nullopt},
@@ -318,7 +318,7 @@ TEST_F(ProgramTest, TheDirectoryIsCheckedAndWrittenInTheLocalesCodeSet) {
         {"GBK",       one(u"C:\\\u4E57\\D"),          "C:\\\x81\x5C\\D"},
         {"GBK",       one(u"C:\\\u4E57"),             "C:\\\x81\x5C"},
         {"GBK",       one(u"C:\\\u4E85"),             "C:\\\x81\x7C"},
-        {"GBK",       one(u"C:\\\u0E01"),             std::nullopt},
+        {"GBK",       one(u"C:\\\u0E01x"),            "C:\\x"},
         {"GBK",       "C:\\" + times(u"\u65E5", 200), "C:\\" + bytes("\xC8\xD5", 128)},
     };
     // clang-format on

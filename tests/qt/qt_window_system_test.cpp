@@ -4,8 +4,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,8 +23,11 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -215,7 +222,8 @@ TEST_F(QtDialogWindowTest, SaveIsTheDefaultButtonAndHelpTakesNoFocusWhenClicked)
 
 // A line break in the directory would end the FILE line early and add lines of its own to the
 // response file; a NUL would end the text that the check sees before the text that is
-// written. Tab is the one control character that a path may hold.
+// written; a control of bidirectional text shows the characters in another order than the
+// file gets them. Tab is the one control character that a path may hold.
 TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     auto dialog = shownDialog();
     dialog->post(EF_FILE_DIRECTORY, SetTextLimit{260});
@@ -223,7 +231,8 @@ TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     auto* field = widget<QLineEdit>(*dialog, EF_FILE_DIRECTORY);
     field->setFocus();
     const char16_t raw[] =
-        u"\u0000\u0001\t\u000B\u000C\r\n\u001B\u001F\u007F\u0080\u0085\u009F\u2028\u2029";
+        u"\u0000\u0001\t\u000B\u000C\r\n\u001B\u001F\u007F\u0080\u0085\u009F\u2028\u2029"
+        u"\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
     const QString controls = QString::fromUtf16(raw, std::size(raw) - 1);
 
     field->clear();
@@ -238,6 +247,11 @@ TEST_F(QtDialogWindowTest, TheDirectoryFieldHoldsNoControlCharacterButTab) {
     EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "C:\\PEN\tTAK");
     field->setText("D:\\" + controls);
     EXPECT_EQ(dialog->queryText(EF_FILE_DIRECTORY, 260), "D:\\\t");
+
+    // What stands beside the controls of bidirectional text stays, in the order typed; so do
+    // the marks that only look like them.
+    field->setText("C:\\dir\u202E1.2\u2069\u200D\u2060x");
+    EXPECT_EQ(field->text(), "C:\\dir1.2\u200D\u2060x");
 }
 
 // The core reads 259 bytes of the field: the field takes no more, counted in the bytes the
@@ -490,25 +504,56 @@ TEST_F(QtDialogWindowTest, KeysAndButtonsReachTheProcedureAsCommandsAndHelpReque
 }
 
 // A slow disk must not freeze the window: while the work runs elsewhere, the dialog's thread
-// goes on handling its events (here a timer, in the program its repaints).
+// goes on handling its events (here a timer, in the program its repaints), and the pointer
+// shows that input waits. The work ends only once the timer has run.
 TEST_F(QtDialogWindowTest, WorkAsideRunsOnAnotherThreadWhileTheLoopGoesOn) {
     auto dialog = shownDialog();
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
+    std::promise<void> ticked;
+    std::optional<Qt::CursorShape> cursorMeanwhile;
+    QTimer::singleShot(0, qApp, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorMeanwhile = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+        ticked.set_value();
+    });
     std::thread::id workThread;
     bool done = false;
 
     dialog->runAside([&] {
         workThread = std::this_thread::get_id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ticked.get_future().wait();
         done = true;
     });
 
     EXPECT_TRUE(done) << "runAside returns once the work has finished";
     EXPECT_NE(workThread, std::this_thread::get_id());
-    EXPECT_GE(ticks, 5) << "the dialog's events went on while the work ran";
+    EXPECT_EQ(cursorMeanwhile, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer is as it was after";
+}
+
+// The window manager's close, while a save runs, ends the dialog once the save is done: not
+// in the middle of it, and not never.
+TEST_F(QtDialogWindowTest, ACloseDuringASaveEndsTheDialogOnceTheSaveIsDone) {
+    QtDialogWindow dialog(desktop_, recordingProcedure, CodeSet::named("UTF-8"));
+    bool openAfterSave = false;
+    onMessage = [&](DialogWindow& d, const DialogMessage& message) {
+        const auto* command = std::get_if<Command>(&message);
+        if (command == nullptr || command->id != PB_SAVE) {
+            return;
+        }
+        std::promise<void> closed;
+        QTimer::singleShot(0, qApp, [&] {
+            dialog.close();  // as the window manager's close arrives
+            closed.set_value();
+        });
+        d.runAside([&] { closed.get_future().wait(); });
+        openAfterSave = dialog.isVisible();
+    };
+    dialog.initialize();
+    afterQueued([&] { QTest::mouseClick(dialog.control(PB_SAVE), Qt::LeftButton); });
+    QTimer::singleShot(5000, &dialog, [&] { dialog.done(1); });  // a safety net only
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_TRUE(openAfterSave);
+    EXPECT_EQ(receivedOf<Close>().size(), 1u);
 }
 
 TEST_F(QtDialogWindowTest, OnlyCloseEndsTheModalLoop) {
@@ -658,6 +703,27 @@ TEST_F(QtDialogWindowTest, LayoutFollowsTheFontWithoutOverlapOrClipping) {
     }
 }
 
+// A font made for Japanese gives an average width of its full-width characters; the dialog
+// units come from the Latin letters of the template's texts in that font as in any other, so
+// that the labels stay beside their fields. The default font is laid out as it always was.
+TEST_F(QtDialogWindowTest, DialogUnitsAreNoWiderThanTheLatinLettersOfTheFont) {
+    auto dialog = shownDialog();
+    const auto latinAverage = [](const QFont& font) {
+        return QFontMetricsF(font).horizontalAdvance(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+               52;
+    };
+    QFont wide("VL PGothic", 9);  // fonts-vlgothic, for the tests
+    ASSERT_EQ(QFontInfo(wide).family(), "VL PGothic");
+    ASSERT_GT(QFontMetricsF(wide).averageCharWidth(), 1.5 * latinAverage(wide));
+    dialog->setFont(wide);
+    EXPECT_NEAR(dialog->width(), 290 * latinAverage(wide) / 4, 1);
+
+    QFont dejaVu("DejaVu Sans", 9);
+    dialog->setFont(dejaVu);
+    EXPECT_NEAR(dialog->width(), 290 * QFontMetricsF(dejaVu).averageCharWidth() / 4, 1);
+}
+
 // Set for the run on a screen too small for the dialog at its own font (tests/CMakeLists.txt).
 bool onSmallScreen() {
     return qEnvironmentVariableIsSet("KX7_TEST_SMALL_SCREEN");
@@ -763,10 +829,10 @@ TEST_F(QtDesktopTest, MessageBoxesShowTheirStyleAndReturnTheButtonPressed) {
     }
 }
 
-// A file name of a thousand characters and more has no place to break a line: the box shows
-// it whole, wrapped at any character, scrolled where it must be, and lies on the screen.
+// A file name of thousands of characters has no place to break a line: the box shows it
+// whole, wrapped at any character, scrolled where it must be, and lies on the screen.
 TEST_F(QtDesktopTest, AVeryLongTextIsShownWholeInABoxOnTheScreen) {
-    const std::string text = "VPQ0002E: Error saving file /tmp/" + std::string(1200, 'n') +
+    const std::string text = "VPQ0002E: Error saving file /tmp/" + std::string(12000, 'n') +
                              ".rsp. Try a different name.";
     bool shown = false;
     answerModal(
@@ -782,11 +848,77 @@ TEST_F(QtDesktopTest, AVeryLongTextIsShownWholeInABoxOnTheScreen) {
             EXPECT_EQ(view->toPlainText().toStdString(), text);
             EXPECT_LE(view->document()->size().width(), view->viewport()->width());
             EXPECT_FALSE(box->findChild<QLabel*>("qt_msgbox_label")->isVisible());
-            QTest::keyClick(box, Qt::Key_Return);
+            // The text takes the focus, read-only, so that the keys scroll it; Enter still
+            // presses the box's button.
+            EXPECT_EQ(box->focusWidget(), view);
+            EXPECT_TRUE(view->isReadOnly());
+            QScrollBar* scroll = view->verticalScrollBar();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; }))
+                << "a text taller than the screen";
+            QTest::keyClick(view, Qt::Key_Down);
+            const int afterLine = scroll->value();
+            EXPECT_GT(afterLine, 0);
+            QTest::keyClick(view, Qt::Key_PageDown);
+            EXPECT_GT(scroll->value(), afterLine);
+            QTest::keyClick(view, Qt::Key_Return);
         },
         isDialogWindow);
     EXPECT_EQ(desktop_.messageBox(HWND_DESKTOP, text, "caption", 0, 0x4040), MBID_OK);
     EXPECT_TRUE(shown);
+}
+
+// Whatever its text, every box opens centred over the dialog, as far as the screen allows, in
+// the same place each time, and shows its whole caption.
+TEST_F(QtDialogWindowTest, EveryMessageBoxOpensCentredOverTheDialog) {
+    auto dialog = shownDialog();
+    desktop_.setDialogWindow(dialog.get());
+    const QRect available = availableArea(dialog.get());
+    dialog->move(available.left() + available.width() / 3,
+                 available.top() + available.height() / 4);
+    const std::string caption = "KX7 Create Installation Response File";
+    const std::string name = "/tmp/" + std::string(300, 'n') + ".rsp";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint16_t style;
+    };
+    const Case cases[] = {
+        {"512", "VPQ0001E: Invalid File directory entry. Enter a fully qualified OS/2 path name.",
+         0x4040},
+        {"515", "VPQ0004E: Do you want to overwrite the file?", 0x4014},
+        {"513", "VPQ0002E: Error saving file " + name + ". Try a different name.", 0x4040},
+    };
+    for (const Case& c : cases) {
+        std::vector<QRect> frames;
+        for (int time = 0; time < 2; ++time) {
+            answerModal(
+                c.what, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    frames.push_back(w->frameGeometry());
+                    QFont bold = w->font();
+                    bold.setBold(true);
+                    EXPECT_GT(w->width(), QFontMetrics(bold).horizontalAdvance(w->windowTitle()))
+                        << c.what;
+                    QTest::keyClick(w, Qt::Key_Escape);
+                },
+                isDialogWindow);
+            desktop_.messageBox(HWND_DESKTOP, c.text, caption, 0, c.style);
+        }
+        ASSERT_EQ(frames.size(), 2u) << c.what;
+        EXPECT_EQ(frames[0], frames[1]) << c.what;
+        EXPECT_TRUE(liesOn(available, frames[0])) << c.what;
+        // Centred over the dialog, then moved onto the area as little as it takes.
+        QRect expected = frames[0];
+        expected.moveCenter(dialog->frameGeometry().center());
+        expected.moveLeft(
+            std::clamp(expected.left(), available.left(),
+                       std::max(available.left(), available.right() + 1 - expected.width())));
+        expected.moveTop(
+            std::clamp(expected.top(), available.top(),
+                       std::max(available.top(), available.bottom() + 1 - expected.height())));
+        const QPoint offset = frames[0].topLeft() - expected.topLeft();
+        EXPECT_LE(offset.manhattanLength(), 2) << c.what << ": " << offset.x() << "," << offset.y();
+    }
 }
 
 TEST_F(QtDesktopTest, UnknownButtonCombinationIsAnError) {

@@ -49,15 +49,15 @@ std::string messageName(const DialogMessage& message) {
         [](const auto& m) -> std::string {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, InitDialog>) {
-                return "WM_INITDLG";
+                return "InitDialog";
             } else if constexpr (std::is_same_v<M, ControlNotify>) {
-                return "WM_CONTROL";
+                return "ControlNotify";
             } else if constexpr (std::is_same_v<M, Command>) {
-                return "WM_COMMAND";
+                return "Command";
             } else if constexpr (std::is_same_v<M, Close>) {
-                return "WM_CLOSE";
+                return "Close";
             } else {
-                return "WM_HELP";
+                return "Help";
             }
         },
         message);
@@ -267,28 +267,28 @@ std::vector<int> FakeWindowSystem::selectedIndexes(ControlId id) const {
 }
 
 std::string FakeWindowSystem::loadString(ResourceId id, std::size_t bufferSize) {
-    record(Via::Call, 0, "WinLoadString", join({std::to_string(id), std::to_string(bufferSize)}));
+    record(Via::Call, 0, "loadString", join({std::to_string(id), std::to_string(bufferSize)}));
     auto found = stringOverrides.find(id);
     return found != stringOverrides.end() ? cut(found->second, bufferSize)
                                           : loadText(stringTable(), id, bufferSize);
 }
 
 std::string FakeWindowSystem::loadMessage(ResourceId id, std::size_t bufferSize) {
-    record(Via::Call, 0, "WinLoadMessage", join({std::to_string(id), std::to_string(bufferSize)}));
+    record(Via::Call, 0, "loadMessage", join({std::to_string(id), std::to_string(bufferSize)}));
     auto found = messageOverrides.find(id);
     return found != messageOverrides.end() ? cut(found->second, bufferSize)
                                            : loadText(messageTable(), id, bufferSize);
 }
 
 void FakeWindowSystem::alarm() {
-    record(Via::Call, 0, "WinAlarm");
+    record(Via::Call, 0, "alarm");
     ++alarms;
 }
 
 std::uint16_t FakeWindowSystem::messageBox(Owner owner, const std::string& text,
                                            const std::string& caption, std::uint16_t windowId,
                                            std::uint16_t style) {
-    record(Via::Call, 0, "WinMessageBox",
+    record(Via::Call, 0, "messageBox",
            join({owner == Owner::Desktop ? "desktop" : "dialog", hex(style), text}));
     boxes.push_back({owner, text, caption, windowId, style});
     if (messageBoxHandler) {
@@ -304,7 +304,7 @@ std::uint16_t FakeWindowSystem::messageBox(Owner owner, const std::string& text,
 }
 
 int FakeWindowSystem::insertItem(ControlId id, int position, const std::string& text) {
-    record(Via::Send, id, "LM_INSERTITEM", join({std::to_string(position), text}));
+    record(Via::Send, id, "insertItem", join({std::to_string(position), text}));
     if (!isList(id)) {
         return LIT_ERROR;
     }
@@ -324,8 +324,7 @@ int FakeWindowSystem::insertItem(ControlId id, int position, const std::string& 
 }
 
 bool FakeWindowSystem::setItemHandle(ControlId id, int index, std::uint32_t handle) {
-    record(Via::Send, id, "LM_SETITEMHANDLE",
-           join({std::to_string(index), std::to_string(handle)}));
+    record(Via::Send, id, "setItemHandle", join({std::to_string(index), std::to_string(handle)}));
     auto& items = controls_.at(id).items;
     if (index < 0 || index >= static_cast<int>(items.size())) {
         return false;
@@ -335,13 +334,13 @@ bool FakeWindowSystem::setItemHandle(ControlId id, int index, std::uint32_t hand
 }
 
 std::uint32_t FakeWindowSystem::queryItemHandle(ControlId id, int index) {
-    record(Via::Send, id, "LM_QUERYITEMHANDLE", std::to_string(index));
+    record(Via::Send, id, "queryItemHandle", std::to_string(index));
     auto& items = controls_.at(id).items;
     return index >= 0 && index < static_cast<int>(items.size()) ? items[index].handle : 0;
 }
 
 int FakeWindowSystem::querySelection(ControlId id, int after) {
-    record(Via::Send, id, "LM_QUERYSELECTION", std::to_string(after));
+    record(Via::Send, id, "querySelection", std::to_string(after));
     auto& items = controls_.at(id).items;
     for (int i = after == LIT_FIRST ? 0 : after + 1; i < static_cast<int>(items.size()); ++i) {
         if (items[i].selected) {
@@ -352,7 +351,7 @@ int FakeWindowSystem::querySelection(ControlId id, int after) {
 }
 
 std::string FakeWindowSystem::queryItemText(ControlId id, int index, std::size_t bufferSize) {
-    record(Via::Send, id, "LM_QUERYITEMTEXT",
+    record(Via::Send, id, "queryItemText",
            join({std::to_string(index), std::to_string(bufferSize)}));
     auto& items = controls_.at(id).items;
     return index >= 0 && index < static_cast<int>(items.size()) ? cut(items[index].text, bufferSize)
@@ -360,33 +359,33 @@ std::string FakeWindowSystem::queryItemText(ControlId id, int index, std::size_t
 }
 
 void FakeWindowSystem::deleteAll(ControlId id) {
-    record(Via::Send, id, "LM_DELETEALL");
+    record(Via::Send, id, "deleteAll");
     controls_.at(id).items.clear();
 }
 
 bool FakeWindowSystem::queryCheck(ControlId id) {
-    record(Via::Send, id, "BM_QUERYCHECK");
+    record(Via::Send, id, "queryCheck");
     return controls_.at(id).checked;
 }
 
 std::string FakeWindowSystem::queryText(ControlId id, std::size_t bufferSize) {
-    record(Via::Call, id, "WinQueryDlgItemText", std::to_string(bufferSize));
+    record(Via::Call, id, "queryText", std::to_string(bufferSize));
     return cut(controls_.at(id).text, bufferSize);
 }
 
 void FakeWindowSystem::setFocus(ControlId id) {
-    record(Via::Call, id, "WinSetFocus");
+    record(Via::Call, id, "setFocus");
     focus_ = id;
 }
 
 void FakeWindowSystem::post(ControlId id, const ControlMessage& message) {
     if (auto* select = std::get_if<SelectItem>(&message)) {
-        record(Via::Post, id, "LM_SELECTITEM",
+        record(Via::Post, id, "SelectItem",
                join({std::to_string(select->index), select->select ? "1" : "0"}));
     } else if (auto* limit = std::get_if<SetTextLimit>(&message)) {
-        record(Via::Post, id, "EM_SETTEXTLIMIT", std::to_string(limit->limit));
+        record(Via::Post, id, "SetTextLimit", std::to_string(limit->limit));
     } else if (auto* check = std::get_if<SetCheck>(&message)) {
-        record(Via::Post, id, "BM_SETCHECK", std::to_string(check->state));
+        record(Via::Post, id, "SetCheck", std::to_string(check->state));
     }
     queue_.emplace_back(std::pair{id, message});
 }
@@ -397,7 +396,7 @@ void FakeWindowSystem::post(const DialogMessage& message) {
 }
 
 bool FakeWindowSystem::defaultProcedure(const DialogMessage& message) {
-    record(Via::Call, DLG_RESPONSE, "WinDefDlgProc", messageName(message));
+    record(Via::Call, DLG_RESPONSE, "defaultProcedure", messageName(message));
     if (std::holds_alternative<Close>(message)) {
         ended_ = true;
     } else if (auto* help = std::get_if<Help>(&message)) {
@@ -407,7 +406,7 @@ bool FakeWindowSystem::defaultProcedure(const DialogMessage& message) {
 }
 
 std::optional<std::string> FakeWindowSystem::fileDialog(const FileDialogRequest& request) {
-    record(Via::Call, DLG_RESPONSE, "WinFileDlg", request.initialName);
+    record(Via::Call, DLG_RESPONSE, "fileDialog", request.initialName);
     fileDialogs.push_back(request);
     if (fileDialogHandler) {
         return fileDialogHandler(request);

@@ -1,10 +1,12 @@
 #pragma once
 
 // An in-memory window system with the platform's semantics, for tests without a display.
-// It records every call in order; tests state the expected sequence as a table of Calls,
-// where a row may take any arguments or be optional, and compare it with matchCalls(),
-// which prints expected against actual. It needs no test framework: a box or file dialog
-// that nobody answers goes to the unexpected-event handler.
+// It records every call in order, under the names of DialogWindow's and Desktop's methods,
+// a posted or delivered message under the name of its type. Most tests compare the end state
+// (the controls, the boxes shown, the focus); where the order is itself the behaviour, a test
+// states the expected sequence as a table of Calls, where a row may take any arguments or be
+// optional, and compares it with matchCalls(), which prints expected against actual. It needs no
+// test framework: a box or file dialog that nobody answers goes to the unexpected-event handler.
 
 #include <deque>
 #include <functional>
@@ -33,7 +35,7 @@ inline constexpr unsigned OPTIONAL_CALL = 2;  // may be missing from the actual 
 struct Call {
     Via via;
     std::uint16_t target;  // control or dialog identifier, 0 for the desktop
-    std::string what;      // the platform's name of the message or service
+    std::string what;      // the method's name; for a message, its type's
     std::string args;      // its arguments, ", "-separated
     unsigned marks = 0;    // expected calls only
 

@@ -46,3 +46,29 @@ start_x_session() {
     pids+=($!)
     wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
+
+# Starts a program on the session's display, in `work`, with a home, configuration and runtime
+# folder of the test's own; the arguments are what env takes (VARIABLE=VALUE... PROGRAM ARG...).
+# Sets `app` to its process id; its output goes to $work/program.log.
+start_program() {
+    mkdir -p "$work/home" "$work/config"
+    (
+        cd "$work"
+        unset QT_QPA_PLATFORM
+        exec env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" "$@"
+    ) >"$work/program.log" 2>&1 &
+    app=$!
+    pids+=($app)
+}
+
+# Waits for the program started last to end, for at most WAIT seconds, and fails unless it
+# ends with exit code 0; $1 says after what it should end.
+await_exit() {
+    local status=0 deadline=$((SECONDS + WAIT))
+    while kill -0 "$app" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "the program did not end $1"
+        sleep 0.1
+    done
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status $1"
+}
