@@ -10,7 +10,10 @@
 #      writes the same bytes;
 #   6. kx7resp-tool writing one file to standard output, process start to exit, beside
 #      /bin/true;
-#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files.
+#   7. kx7resp-tool check over 10,000 response files, beside cat of the same files;
+#   8. kx7resp-tool update over 10,000 response files, beside a plain C floor that reads,
+#      writes and syncs the same files (bench/update_diff.sh);
+#   9. kx7resp-tool diff of two files, process start to exit, beside /bin/true (the same).
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -262,6 +265,11 @@ check_verdict=$(within "$check_ratio" 3)
 [ "$check_clean" = yes ] || check_verdict="missed (the files had findings)"
 echo "check $check_ms ms, cat $cat_ms ms, ratio $check_ratio"
 
+echo "== 8. and 9. kx7resp-tool update over 10,000 files, and diff"
+source bench/update_diff.sh
+update_diff_figures "$build" "$work" "$batch_runs"
+echo "update $update_best ms against $update_floor_best ms ($update_ratio); diff $diff_tool ms against $diff_true ms ($diff_ratio)"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -278,7 +286,11 @@ vars=(date cores cpu memory system kernel commit runs width height
   tool_batch_ratio tool_batch_verdict tool_batch_calls tool_floor_calls one_tool one_true
   one_tool_min one_true_min one_ratio one_min_ratio one_verdict
   check_files check_ms cat_ms check_user check_system cat_user cat_system check_ratio
-  check_per_file check_bytes check_verdict)
+  check_per_file check_bytes check_verdict
+  update_files update_bytes update_best update_floor_best update_ratio update_verdict update_ms
+  update_floor_ms update_median_ratio update_hf
+  update_floor_hf update_hf_ratio update_calls update_floor_calls diff_tool diff_true
+  diff_ratio diff_tool_min diff_true_min diff_min_ratio diff_verdict)
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

@@ -176,6 +176,28 @@ BatchWrite writeBatch(const std::string& directory, std::span<const std::string_
     return {message + undone(result, names), 0};
 }
 
+std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> paths) {
+    std::vector<BatchNameProblem> problems;
+    for (const files::BatchProblem& problem :
+         files::inspectFiles(paths, files::Existing::Replace)) {
+        const std::string file = inQuotes(paths[problem.file]);
+        const FileResult& result = problem.result;
+        std::string message;
+        if (problem.sameAs != files::NO_FILE) {
+            message = file + " leads to the same file as " + inQuotes(paths[problem.sameAs]) +
+                      "; name each file once";
+        } else if (result.step == FileStep::Kind) {
+            message = file + " is not a regular file";
+        } else if (result.step == FileStep::FollowLink) {
+            message = "will not follow the symbolic link " + file + ": " + STICKY_LINK;
+        } else {
+            message = failedStep(result, file) + ": " + files::errorText(result);
+        }
+        problems.push_back({problem.file, std::move(message)});
+    }
+    return problems;
+}
+
 BatchWrite writeFiles(std::span<const std::string_view> paths,
                       const std::function<bool(std::size_t, std::string&)>& compose,
                       const std::function<std::string(std::size_t)>& cannotCompose,

@@ -47,6 +47,10 @@ BatchWrite writeBatch(const std::string& directory, std::span<const std::string_
                       const std::function<int()>& interrupted,
                       std::atomic<std::size_t>* steps = nullptr);
 
+// Every problem with files named by paths of their own that are to be replaced where they
+// are, as writeFiles would meet it, found before anything is written.
+std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> paths);
+
 // The same for files named by paths of their own, in any folders, each replaced where it is
 // (its links followed), as saveFiles of the file layer does. When compose cannot give a
 // file's bytes, cannotCompose words why, as the start of the sentence.

@@ -226,6 +226,16 @@ class UpdateRun {
         for (const std::string& name : options_.files) {
             firstPass(name);
         }
+        if (planned_.size() > 1 || (planned_.size() == 1 && options_.files.size() > 1)) {
+            std::vector<std::string_view> paths;
+            for (const Planned& file : planned_) {
+                paths.emplace_back(file.name);
+            }
+            for (const BatchNameProblem& problem : checkFileNames(paths)) {
+                reportError(problem.message);
+                refused_ = true;
+            }
+        }
         if (unreadable_ || refused_) {
             reportError("nothing was written");
             return unreadable_ ? EXIT_USAGE : EXIT_REFUSED;
