@@ -107,6 +107,58 @@ TEST_F(UpdateCommand, DiffEndsAsDiffDoesAndItsJsonKeepsEveryByte) {
     EXPECT_EQ(missing.out, "");
 }
 
+// A file whose bytes would not change is not written at all, not even to tighten its mode; a
+// dry run writes nothing and shows each change with the password hidden; standard input
+// goes to standard output.
+TEST_F(UpdateCommand, WritesOnlyWhatChangesAndShowsItFirstOnADryRun) {
+    std::string hub = generated({"generate", "--product", "hubprod"});
+    hub = edited(hub, "*VEXO_PASSWORD", "VEXO_PASSWORD     = hunter2");
+    hub = edited(hub, "*DIAGLEVEL", "DIAGLEVEL         = 2");
+    put(dir_ / "hub.rsp", hub);
+    fs::permissions(dir_ / "hub.rsp", fs::perms(0644));
+    const auto inode = [&] {
+        struct stat status {};
+        ::stat((dir_ / "hub.rsp").c_str(), &status);
+        return status.st_ino;
+    };
+    const auto before = listing();
+    const ino_t original = inode();
+
+    const ToolRun same = run({"update", "hub.rsp", "--set", "diaglevel=2"});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.errLines(),
+              std::vector<std::string>{"hub.rsp:11:1: warning: hub.rsp sets VEXO_PASSWORD and may "
+                                       "be read by group and others (mode 0644); let only its "
+                                       "owner read it (chmod go-rwx)"});
+    EXPECT_TRUE(listing() == before);
+    EXPECT_EQ(inode(), original);
+    EXPECT_EQ(fs::status(dir_ / "hub.rsp").permissions(), fs::perms(0644));
+
+    const ToolRun dry = run(
+        {"update", "hub.rsp", "--dry-run", "--set", "DIAGLEVEL=3", "--set", "VEXO_PASSWORD=other"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.out,
+              "--- hub.rsp\n+++ hub.rsp (updated)\n@@ -8,7 +8,7 @@\n \n"
+              " *VEXO_NODENAME     = char(64)\n *VEXO_OWNER        = char(64)\n"
+              "-VEXO_PASSWORD     = (hidden)\n+VEXO_PASSWORD     = (hidden)\n"
+              " *AGENTPRI          = -1 or 200 - 231 or 300 - 331 or 400 - 431\n"
+              " *AGENT_STACK_SZ    = 8 - 1000\n *ASLHEAPSZ         = 1 - 524288\n"
+              "@@ -22,7 +22,7 @@\n *DFT_MON_STMT      = ON or OFF\n"
+              " *DFT_MON_TABLE     = ON or OFF\n *DFT_MON_UOW       = ON or OFF\n"
+              "-DIAGLEVEL         = 2\n+DIAGLEVEL         = 3\n *DIAGPATH          = char(215)\n"
+              " *DIR_CACHE         = YES or NO\n *DIR_OBJ_NAME      = char(255)\n");
+    EXPECT_TRUE(listing() == before);
+
+    const ToolRun piped = run({"update", "-", "--set", "DIAGLEVEL=3"}, hub);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, edited(hub, "DIAGLEVEL", "DIAGLEVEL         = 3"));
+    for (const ToolRun* ran : {&same, &dry}) {
+        EXPECT_EQ(ran->out.find("hunter2"), std::string::npos);
+        EXPECT_EQ(ran->err.find("hunter2"), std::string::npos);
+        EXPECT_EQ(ran->out.find("other"), std::string::npos);
+    }
+}
+
 // What update cannot carry, and what the options themselves get wrong: one line for each
 // problem, exit 1, and no file written, not one of several; --drop writes all the same and
 // names what it dropped.
