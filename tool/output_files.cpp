@@ -92,6 +92,21 @@ std::string undone(const files::BatchResult& result, std::span<const std::string
            "every other name is as it was before the batch";
 }
 
+// What a batch's result tells the user: nothing when every file was written; else what
+// failed, as `failed` words it, or the signal, and what the undoing did.
+BatchWrite outcomeOf(const files::BatchResult& result, std::span<const std::string_view> names,
+                     const std::function<std::string()>& failed) {
+    if (result.ok()) {
+        return {};
+    }
+    if (result.result.step == FileStep::Interrupted) {
+        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
+                    undone(result, names),
+                result.signal};
+    }
+    return {failed() + undone(result, names), 0};
+}
+
 }  // namespace
 
 std::string errorText(int error) {
@@ -161,19 +176,12 @@ BatchWrite writeBatch(const std::string& directory, std::span<const std::string_
     options.interrupted = interrupted;
     options.steps = steps;
     const files::BatchResult result = files::saveBatch(directory, names, compose, options);
-    if (result.ok()) {
-        return {};
-    }
-    if (result.result.step == FileStep::Interrupted) {
-        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
-                    undone(result, names),
-                result.signal};
-    }
-    const std::string message =
-        result.failed == files::NO_FILE
-            ? failure(result.result, "the output directory " + inQuotes(directory))
-            : failure(result.result, inQuotes(names[result.failed]), "in " + inQuotes(directory));
-    return {message + undone(result, names), 0};
+    return outcomeOf(result, names, [&] {
+        return result.failed == files::NO_FILE
+                   ? failure(result.result, "the output directory " + inQuotes(directory))
+                   : failure(result.result, inQuotes(names[result.failed]),
+                             "in " + inQuotes(directory));
+    });
 }
 
 std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> paths) {
@@ -206,20 +214,14 @@ BatchWrite writeFiles(std::span<const std::string_view> paths,
     options.existing = files::Existing::Replace;
     options.interrupted = interrupted;
     const files::BatchResult result = files::saveFiles(paths, compose, options);
-    if (result.ok()) {
-        return {};
-    }
-    if (result.result.step == FileStep::Interrupted) {
-        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
-                    undone(result, paths),
-                result.signal};
-    }
-    const std::string message = result.failed == files::NO_FILE
-                                    ? failure(result.result, "the files")
-                                : result.result.step == FileStep::Compose
-                                    ? cannotCompose(result.failed)
-                                    : failure(result.result, inQuotes(paths[result.failed]));
-    return {message + undone(result, paths), 0};
+    return outcomeOf(result, paths, [&] {
+        if (result.failed == files::NO_FILE) {
+            return failure(result.result, "the files");
+        }
+        return result.result.step == FileStep::Compose
+                   ? cannotCompose(result.failed)
+                   : failure(result.result, inQuotes(paths[result.failed]));
+    });
 }
 
 }  // namespace kx7
