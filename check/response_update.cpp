@@ -80,7 +80,12 @@ std::string withNotes(const std::string& composed, const ResponseDocument& old,
     std::string out;
     out.reserve(composed.size() + notes.size() * 40);
     const auto appendNote = [&](std::size_t i) {
-        out.append(old.text(old.lines[notes[i].line].text)).append(LINE_END);
+        std::string_view text = old.text(old.lines[notes[i].line].text);
+        // The new file has no byte-order mark, before its first line or any other.
+        if (notes[i].line == 0 && old.byteOrderMark) {
+            text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        }
+        out.append(text).append(LINE_END);
         placed[i] = 1;
     };
     for (std::size_t n = 0; n < document.lines.size(); ++n) {
