@@ -191,7 +191,7 @@ std::optional<ValueProblem> checkRanges(const ParameterEntry& row, const ValueRu
                            rangesText(row, rule, context));
     }
     if (!insideRanges(*number, row, rule, context)) {
-        return problem(ValueFault::NotAccepted, offset, value.size(),
+        return problem(ValueFault::OutOfRange, offset, value.size(),
                        "is not " + rangesText(row, rule, context));
     }
     if (whole && *number > LARGEST_32_BIT) {

@@ -32,7 +32,8 @@ struct ValueContext {
 // What kind of wrong a value is; each kind has one severity.
 enum class ValueFault : std::uint8_t {
     ControlCharacter,  // a control byte but Tab
-    NotAccepted,       // outside the ranges, no number, no word of the list, an empty item
+    NotAccepted,       // no number, no word of the list, an empty item, not the digits asked
+    OutOfRange,        // a number, but outside the ranges
     TooLong,           // more characters than the row's length
     LongerInBytes,     // more bytes than the row's length, but not more characters
     Beyond32Bits,      // a whole number above the largest 32-bit one
@@ -47,6 +48,7 @@ constexpr Severity severityOf(ValueFault fault) {
             return Severity::Warning;
         case ValueFault::ControlCharacter:
         case ValueFault::NotAccepted:
+        case ValueFault::OutOfRange:
         case ValueFault::TooLong:
             break;
     }

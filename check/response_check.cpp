@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
+#include "resources/dialog_template.h"
 #include "resources/first_state.h"
 #include "resources/text_resources.h"
 #include "response/code_set.h"
@@ -57,6 +59,7 @@ constexpr Rule ruleOf(ValueFault fault) {
         case ValueFault::ControlCharacter:
             return Rule::ControlCharacter;
         case ValueFault::NotAccepted:
+        case ValueFault::OutOfRange:
             break;
         case ValueFault::TooLong:
             return Rule::ValueTooLong;
@@ -71,9 +74,9 @@ constexpr Rule ruleOf(ValueFault fault) {
 }
 
 constexpr bool faultsKeepTheirSeverity() {
-    for (auto fault :
-         {ValueFault::ControlCharacter, ValueFault::NotAccepted, ValueFault::TooLong,
-          ValueFault::LongerInBytes, ValueFault::Beyond32Bits, ValueFault::LetterCase}) {
+    for (auto fault : {ValueFault::ControlCharacter, ValueFault::NotAccepted,
+                       ValueFault::OutOfRange, ValueFault::TooLong, ValueFault::LongerInBytes,
+                       ValueFault::Beyond32Bits, ValueFault::LetterCase}) {
         if (ruleRow(ruleOf(fault)).severity != severityOf(fault)) {
             return false;
         }
@@ -82,16 +85,126 @@ constexpr bool faultsKeepTheirSeverity() {
 }
 static_assert(faultsKeepTheirSeverity(), "a value's fault and its rule agree on the severity");
 
+// A parameter's description as the dialog writes it, and the same split where the word for
+// "or" goes: a file composed with another word (of at most OR_BUFFER - 1 bytes) holds the
+// description too.
+struct Description {
+    std::string text;                // with the resources' word, without the line end
+    std::vector<std::string> parts;  // around each place of the word
+};
+
+// A byte that no description holds, to mark where the word for "or" goes.
+constexpr std::string_view OR_MARK = "\x01";
+
+Description descriptionOf(const ParameterEntry& row, const std::string& orWord) {
+    Description description{formatRangeDescription(row, orWord), {}};
+    description.text.pop_back();
+    std::string marked = formatRangeDescription(row, OR_MARK);
+    marked.pop_back();
+    for (std::size_t start = 0;;) {
+        const std::size_t mark = std::min(marked.find(OR_MARK, start), marked.size());
+        description.parts.push_back(marked.substr(start, mark - start));
+        if (mark == marked.size()) {
+            return description;
+        }
+        start = mark + OR_MARK.size();
+    }
+}
+
+// Whether text is the description, in any letter case, with one word for "or" in each of
+// its places.
+bool isDescription(std::string_view text, const Description& description) {
+    const auto& parts = description.parts;
+    const std::size_t places = parts.size() - 1;
+    std::size_t fixed = 0;
+    for (const std::string& part : parts) {
+        fixed += part.size();
+    }
+    if (places == 0 || text.size() < fixed || (text.size() - fixed) % places != 0 ||
+        (text.size() - fixed) / places >= OR_BUFFER) {
+        return places == 0 && equalIgnoringCase(text, parts[0]);
+    }
+    const std::size_t wordLength = (text.size() - fixed) / places;
+    const std::string_view word = text.substr(parts[0].size(), wordLength);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!equalIgnoringCase(text.substr(at, parts[i].size()), parts[i])) {
+            return false;
+        }
+        at += parts[i].size();
+        if (i < places) {
+            if (text.substr(at, wordLength) != word) {
+                return false;
+            }
+            at += wordLength;
+        }
+    }
+    return true;
+}
+
+// "char(N)", a length's description, which a text parameter would also take as a value.
+bool isLengthDescription(std::string_view text) {
+    constexpr std::string_view OPEN = "char(";
+    if (text.size() <= OPEN.size() + 1 || !equalIgnoringCase(text.substr(0, OPEN.size()), OPEN) ||
+        text.back() != ')') {
+        return false;
+    }
+    const std::string_view digits = text.substr(OPEN.size(), text.size() - OPEN.size() - 1);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The text of a control of the dialog's template.
+std::string_view controlText(ControlId control) {
+    for (const DialogItem& item : DialogItems) {
+        if (item.id == control) {
+            return item.text;
+        }
+    }
+    return {};
+}
+
+// The keyword lines that follow a check box of the dialog.
+struct KeywordBox {
+    Keyword keyword;
+    ControlId control;
+};
+// clang-format off
+constexpr std::array<KeywordBox, 2> KEYWORD_BOXES{{
+    {Keyword::CfgUpdate,  CK_UPDATE_CONFIG},
+    {Keyword::SaveBackup, CK_SAVE_BACKUP},
+}};
+// clang-format on
+
+// What the dialog writes on a keyword line of two values: "OVERWRITE = YES in every file",
+// "CFGUPDATE = AUTO when "Update CONFIG.SYS" is checked (as it is at first), else MANUAL".
+std::string writtenByTheDialog(Keyword keyword) {
+    const KeywordRow& row = keywordRow(keyword);
+    const std::string yes = std::string(row.name) + " = " + std::string(row.values[0]);
+    for (const KeywordBox& box : KEYWORD_BOXES) {
+        if (box.keyword == keyword) {
+            return yes + " when \"" + std::string(controlText(box.control)) + "\" is checked (" +
+                   (initiallyChecked(box.control) ? "as it is" : "it is not") +
+                   " at first), else " + std::string(row.values[1]);
+        }
+    }
+    return yes + " in every file";
+}
+
 // The texts of the catalogue, loaded once.
 struct Texts {
     std::array<std::string, PRODUCT_COUNT> productNames;
     std::array<std::string, PRODUCT_COUNT> productIdentifiers;
     std::array<std::string, ComponentTable.size() - 1> componentNames;
     std::string badDirectory;
+    std::array<Description, PARAMETER_ROWS> descriptions;
 
     static const Texts& get() {
         static const Texts texts = [] {
             Texts t;
+            const std::string orWord = loadText(stringTable(), IDS_OR, OR_BUFFER);
+            for (std::size_t row = 0; row < PARAMETER_ROWS; ++row) {
+                t.descriptions[row] = descriptionOf(ParameterCatalogue[row], orWord);
+            }
             for (int row = 0; row < PRODUCT_COUNT; ++row) {
                 t.productNames[row] = resourceText(ProductTable[row].displayStringId);
                 t.productIdentifiers[row] = resourceText(ProductTable[row].componentIdStringId);
@@ -250,6 +363,8 @@ class FileCheck {
         for (const Statement& statement : statements_) {
             checkStatement(statement);
         }
+        checkCommentLines();
+        checkKeywordLinesThere();
         checkHeader();
         checkLineEnds();
         std::stable_sort(findings_.begin(), findings_.end(),
@@ -317,6 +432,8 @@ class FileCheck {
                                        document_.text(line.value), document_.text(rawValue),
                                        column(line.value), line.match,
                                        isSecretLike(document_.text(rawStart(line)))});
+            } else if (line.kind == LineKind::ParameterComment && !holdsItsDescription(line)) {
+                commentLines_.push_back(i);
             } else if (line.kind == LineKind::Unreadable) {
                 const std::string_view word = document_.text(line.name);
                 const std::string_view rest = document_.text(rawStart(line));
@@ -703,6 +820,146 @@ class FileCheck {
         }
     }
 
+    ValueContext valueContext() const {
+        ValueContext context;
+        context.maxAgents = maxAgents_;
+        context.countCharacters = [this](std::string_view text) {
+            return codeSet_.countCharacters(text);
+        };
+        if (codeSet_.isUtf8()) {
+            context.wideCharacter = "character of several bytes";
+        }
+        return context;
+    }
+
+    // Whether a parameter's comment line holds its description byte for byte, as the dialog
+    // wrote it: the question for every such line, so asked as cheaply as it can be.
+    bool holdsItsDescription(const DocumentLine& line) const {
+        const std::string& description = texts_.descriptions[line.match.index].text;
+        if (line.value.length != description.size()) {
+            return false;
+        }
+        return std::memcmp(document_.bytes.data() + line.value.offset, description.data(),
+                           description.size()) == 0;
+    }
+
+    // A parameter's comment line holds its description. A value the parameter accepts there
+    // does nothing, since the line is a comment, unless the file sets the parameter on a line
+    // of its own and keeps an old value aside; any other text is a description of another
+    // catalogue or of an edit.
+    void checkCommentLines() {
+        for (const std::size_t i : commentLines_) {
+            const DocumentLine& line = document_.lines[i];
+            const std::size_t index = line.match.index;
+            const std::string_view text = document_.text(line.value);
+            const Description& description = texts_.descriptions[index];
+            if (isDescription(text, description)) {
+                continue;
+            }
+            const ParameterEntry& row = ParameterCatalogue[index];
+            const std::string_view name = row.name;
+            const bool secret =
+                name == SECRET_PARAMETER || isSecretLike(document_.text(rawStart(line)));
+            const auto quote = [&](std::string_view part) {
+                return secret ? std::string(HIDDEN) : shown(part);
+            };
+            const std::string subject = "*" + std::string(name) + " = " + quote(text);
+            const std::size_t column = document_.column(line, line.value.offset);
+            const std::size_t end = column + text.size();
+            if (const auto value = asValue(row, text)) {
+                if (parameterLines_[index] != 0) {
+                    continue;
+                }
+                std::string message = subject + " is a comment, so the value is not used";
+                if (*value) {
+                    const ValueProblem& problem = **value;
+                    message += "; without the asterisk it is an error too: " +
+                               quote(text.substr(problem.offset, problem.length)) + " " +
+                               problem.message;
+                }
+                add(i + 1, column, end, Rule::ValueBehindAsterisk, name, std::move(message));
+                continue;
+            }
+            add(i + 1, column, end, Rule::OtherDescription, name,
+                subject + " differs from this catalogue's description: " + description.text);
+        }
+    }
+
+    // Whether a comment line's text is a value of the row rather than a description: one the
+    // row accepts, or one of its form that is out of its range or too long (with the error a
+    // setting would have). None for a text of another form, the empty one and "char(N)" too.
+    std::optional<std::optional<ValueProblem>> asValue(const ParameterEntry& row,
+                                                       std::string_view text) const {
+        if (text.empty() ||
+            (valueRuleFor(row).kind == RuleKind::Length && isLengthDescription(text))) {
+            return std::nullopt;
+        }
+        auto problem = checkParameterValue(row, text, valueContext());
+        if (!problem || problem->severity == Severity::Warning) {
+            return std::optional<ValueProblem>();
+        }
+        if (problem->fault == ValueFault::OutOfRange || problem->fault == ValueFault::TooLong) {
+            return problem;
+        }
+        return std::nullopt;
+    }
+
+    // The keyword lines of two values, which the dialog writes in every file. In a file that
+    // names no product, that is the finding; what else it lacks comes after.
+    void checkKeywordLinesThere() {
+        if (productLine_ == nullptr) {
+            return;
+        }
+        for (const Keyword keyword :
+             {Keyword::Overwrite, Keyword::CfgUpdate, Keyword::SaveBackup}) {
+            if (keywordLines_[static_cast<std::size_t>(keyword)] != 0) {
+                continue;
+            }
+            const std::string_view name = keywordRow(keyword).name;
+            const std::string said = "; the dialog writes " + writtenByTheDialog(keyword);
+            if (const auto commented = commentedKeywordLine(keyword)) {
+                const DocumentLine& line = document_.lines[*commented];
+                const std::string_view text = trimmed(document_.text(line.text));
+                const std::size_t column = document_.column(
+                    line, static_cast<std::size_t>(text.data() - document_.bytes.data()));
+                add(*commented + 1, column, column + text.size(), Rule::KeywordLineMissing, name,
+                    "the file has no " + std::string(name) + " line: " + shown(text) +
+                        " is a comment" + said);
+                continue;
+            }
+            // Where the dialog would have written it: after the last keyword line before it.
+            std::size_t after = 0;
+            for (const Statement& statement : statements_) {
+                if (statement.match.kind == NameKind::Keyword &&
+                    KEYWORDS[statement.match.index].keyword < keyword) {
+                    after = std::max(after, statement.line);
+                }
+            }
+            const std::size_t column = after == 0 ? 1 : document_.lines[after - 1].text.length + 1;
+            add(std::max<std::size_t>(after, 1), column, column, Rule::KeywordLineMissing, name,
+                "the file has no " + std::string(name) + " line" + said);
+        }
+    }
+
+    // The comment line that holds the keyword line: "*OVERWRITE = YES".
+    std::optional<std::size_t> commentedKeywordLine(Keyword keyword) const {
+        const std::string_view name = keywordRow(keyword).name;
+        for (std::size_t i = 0; i < document_.lines.size(); ++i) {
+            const DocumentLine& line = document_.lines[i];
+            if (line.kind != LineKind::Comment) {
+                continue;
+            }
+            std::string_view text = trimmed(document_.text(line.text));
+            text = trimmed(text.substr(1));
+            if (text.size() > name.size() && equalIgnoringCase(text.substr(0, name.size()), name) &&
+                (isBlank(text[name.size()]) || text[name.size()] == '=') &&
+                trimmed(text.substr(name.size())).starts_with('=')) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
     const ResponseDocument document_;
     const CodeSet& codeSet_;
     std::string_view displayName_;
@@ -720,6 +977,9 @@ class FileCheck {
     std::array<std::size_t, ComponentTable.size()> componentLines_{};
     std::array<std::size_t, PARAMETER_ROWS> parameterLines_{};
     std::map<std::string_view, std::vector<std::string>> suggestions_;
+    // The parameters' comment lines, by index, that do not hold the description as the
+    // dialog wrote it.
+    std::vector<std::size_t> commentLines_;
 };
 
 }  // namespace

@@ -46,6 +46,9 @@ enum class Rule : std::uint8_t {
     ValueTooLong,
     ValueLongerInBytes,
     ValueBeyond32Bits,
+    ValueBehindAsterisk,
+    OtherDescription,
+    KeywordLineMissing,
     PasswordReadable,
 };
 
@@ -77,7 +80,7 @@ struct RuleRow {
 
 // In the order of the codes and of Rule.
 // clang-format off
-inline constexpr std::array<RuleRow, 27> RULES{{
+inline constexpr std::array<RuleRow, 30> RULES{{
     {Rule::Utf16File, "KX101", Severity::Error,
      "The file is UTF-16",
      "The file is saved as UTF-16, as its byte-order mark or the zero byte beside each ASCII "
@@ -240,6 +243,32 @@ inline constexpr std::array<RuleRow, 27> RULES{{
      "installer that keeps it in a 32-bit whole number cannot hold.",
      "Write a value of at most 2147483647.",
      "PWQSQLLIMIT = 2147483648", ExamplePlace::Added},
+    {Rule::ValueBehindAsterisk, "KX401", Severity::Warning,
+     "A value behind an asterisk is not used",
+     "A parameter's comment line holds a value that the parameter accepts in place of its "
+     "description: the value was put in, but the asterisk that makes the line a comment was "
+     "left, so an installer does not use it and installs with the default. A parameter that "
+     "the file also sets on a line of its own is not reported: its comment line keeps an "
+     "old value aside.",
+     "Remove the asterisk to set the value, or put the description back to leave the "
+     "parameter unset.",
+     "*AGENTPRI          = 250", ExamplePlace::Added},
+    {Rule::OtherDescription, "KX402", Severity::Warning,
+     "A parameter's description is not this catalogue's",
+     "A parameter's comment line holds neither the description that this catalogue writes "
+     "nor a value that the parameter accepts: the file comes from another version of the "
+     "tool, or an edit damaged the line. The description tells which values the parameter "
+     "takes here, so a value chosen by the line may be refused.",
+     "Write the description that the message quotes, or check the value against it.",
+     "*AGENTPRI          = -1 or 200 - 231", ExamplePlace::Added},
+    {Rule::KeywordLineMissing, "KX403", Severity::Warning,
+     "An OVERWRITE, CFGUPDATE or SAVEBACKUP line is missing",
+     "The dialog writes an OVERWRITE, a CFGUPDATE and a SAVEBACKUP line in every file; "
+     "without one, an installer does what it does by default, which the file no longer "
+     "says.",
+     "Put the line back with the value that the message names, or remove the asterisk of "
+     "the line that comments it out.",
+     "*SAVEBACKUP        = NO", ExamplePlace::InsteadOfKeyword},
     {Rule::PasswordReadable, "KX501", Severity::Warning,
      "A password that others may read",
      "The file sets VEXO_PASSWORD, and its mode lets its group or others read it.",

@@ -19,12 +19,13 @@ bool goOn(const ReadOptions& options) {
 }
 
 // Reads to the end straight into the result's bytes; `expected` is the size fstat gave, if
-// any, so that a regular file takes one read and a second that finds the end.
+// any, so that a regular file takes one read and a second that finds the end, into a buffer of
+// its own size rather than a larger one filled with zeros first.
 void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResult& result) {
     std::string& bytes = result.bytes;
     // One byte more than the limit tells an input that is too large.
     const std::size_t room = std::max(options.limit, options.limit + 1);
-    bytes.resize(std::min(std::max<std::size_t>(expected + 1, 4096), room));
+    bytes.resize(std::min(expected > 0 ? expected + 1 : std::size_t{4096}, room));
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -34,7 +35,7 @@ void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResul
                 bytes = std::string();
                 return;
             }
-            bytes.resize(std::min(bytes.size() * 2, room));
+            bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 4096), room));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got > 0) {

@@ -37,6 +37,12 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xauth xdotool openbox imagemagick 
   clang libclang-rt-14-dev llvm-14 clang-tidy clang-format locales util-linux e2fsprogs dbus
   groff-base bash-completion at-spi2-core python3-pyatspi strace python3-xlib xclip
   fonts-vlgothic)
+# npm, for the test-only tools that Debian does not package (the SARIF validator, which the
+# tests install from the npm registry at one version into build/). Debian's nodejs leaves npm
+# to a package of its own; a Node.js installed from elsewhere brings it along.
+ensure_npm() {
+  command -v npm >/dev/null || ensure_packages nodejs npm
+}
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
 # of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
 # report, and valgrind and perf for finding what costs the time.

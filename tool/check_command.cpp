@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "check/response_check.h"
 #include "text/ascii_text.h"
@@ -21,56 +22,40 @@ std::string systemError(int error) {
     return std::strerror(error);
 }
 
-const char* severityName(Severity severity) {
-    return severity == Severity::Error ? "error" : "warning";
-}
-
-std::string counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-struct Totals {
-    std::size_t files = 0;
-    std::size_t unreadable = 0;
-    std::size_t errors = 0;
-    std::size_t warnings = 0;
-    std::size_t filesWithFindings = 0;
-};
-
-std::string summaryLine(const Totals& totals) {
-    std::string line = "checked " + counted(totals.files, "file", "files") + ": ";
-    if (totals.errors + totals.warnings == 0) {
-        line += "no errors or warnings";
-    } else {
-        line += counted(totals.errors, "error", "errors") + " and " +
-                counted(totals.warnings, "warning", "warnings") + " in " +
-                counted(totals.filesWithFindings, "file", "files");
+// A list of codes as --disable and --enable take it: "KX301,kx108".
+std::vector<Rule> rulesOf(const std::string& option, const std::string& codes) {
+    std::vector<Rule> rules;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(codes.find(',', start), codes.size());
+        const std::string_view code = trimmed(std::string_view(codes).substr(start, comma - start));
+        if (code.empty()) {
+            throw CLI::ValidationError(option, "an empty code in " + inQuotes(codes));
+        }
+        const auto rule = ruleOfCode(code);
+        if (!rule) {
+            throw CLI::ValidationError(option, "unknown code " + inQuotes(code) +
+                                                   "; the closest is " +
+                                                   std::string(closestCode(code)));
+        }
+        rules.push_back(*rule);
+        if (comma == codes.size()) {
+            return rules;
+        }
+        start = comma + 1;
     }
-    if (totals.unreadable > 0) {
-        line += "; " + counted(totals.unreadable, "file", "files") + " could not be read";
-    }
-    return line + "\n";
 }
 
 }  // namespace
 
-std::string findingLine(std::string_view displayName, const Finding& finding) {
-    return escaped(displayName) + ":" + std::to_string(finding.line) + ":" +
-           std::to_string(finding.column) + ": " + severityName(finding.severity) + ": " +
-           finding.message + "\n";
-}
-
 int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
-    const bool json = options.format == "json";
     int writeError = 0;  // the first failed write of the report
     const auto write = [&writeError](std::string_view text) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && writeError == 0) {
             writeError = errno;
         }
     };
-    Totals totals;
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    const auto report = makeCheckReport(options.format, codeSet, KX7_VERSION);
+    CheckTotals totals;
     for (const std::string& name : options.files) {
         const std::string displayName =
             name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
@@ -79,49 +64,20 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         if (!file.error.empty()) {
             ++totals.unreadable;
             reportError("cannot read " + escaped(displayName) + ": " + file.error);
-            if (json) {
-                files.push_back({{"file", displayName}, {"readError", file.error}});
-            }
+            write(report->unreadable(displayName, file.error));
             continue;
         }
-        const auto found = checkResponseFile(file.bytes, codeSet, displayName, file.mode);
-        std::size_t errors = 0;
+        auto found = checkResponseFile(file.bytes, codeSet, displayName, file.mode);
+        std::erase_if(found, [&](const Finding& finding) {
+            return !options.reported[static_cast<std::size_t>(finding.rule)];
+        });
         for (const Finding& finding : found) {
-            errors += finding.severity == Severity::Error ? 1 : 0;
+            (finding.severity == Severity::Error ? totals.errors : totals.warnings) += 1;
         }
-        totals.errors += errors;
-        totals.warnings += found.size() - errors;
         totals.filesWithFindings += found.empty() ? 0 : 1;
-        if (json) {
-            files.push_back(
-                {{"file", displayName}, {"errors", errors}, {"warnings", found.size() - errors}});
-            for (const Finding& finding : found) {
-                findings.push_back({{"file", displayName},
-                                    {"line", finding.line},
-                                    {"column", finding.column},
-                                    {"severity", severityName(finding.severity)},
-                                    {"parameter", finding.parameter.empty()
-                                                      ? nlohmann::ordered_json(nullptr)
-                                                      : nlohmann::ordered_json(finding.parameter)},
-                                    {"message", finding.message}});
-            }
-            continue;
-        }
-        for (const Finding& finding : found) {
-            write(findingLine(displayName, finding));
-        }
+        write(report->file(displayName, file.bytes, found));
     }
-    if (json) {
-        const nlohmann::ordered_json document = {{"files", std::move(files)},
-                                                 {"findings", std::move(findings)},
-                                                 {"errors", totals.errors},
-                                                 {"warnings", totals.warnings}};
-        // JSON is UTF-8: a byte of another character set in a name or message becomes U+FFFD.
-        write(document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-              "\n");
-    } else if (options.files.size() > 1) {
-        write(summaryLine(totals));
-    }
+    write(report->end(totals));
     if (std::fflush(stdout) != 0 && writeError == 0) {
         writeError = errno;
     }
@@ -140,18 +96,46 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
 
 void addCheckCommand(CLI::App& app, const CodeSet& codeSet) {
     auto options = std::make_shared<CheckOptions>();
+    // --disable and --enable in the order given, each with its list of codes.
+    auto switches = std::make_shared<std::vector<std::pair<bool, std::string>>>();
     CLI::App* check = app.add_subcommand(
         "check", "Check hand-edited response files: keyword lines, settings and their values");
     check->add_option("files", options->files, "Response files to check; - reads standard input")
         ->required()
         ->type_name("FILE");
-    check->add_option("--format", options->format, "text (one line a finding) or json")
-        ->check(CLI::IsMember({"text", "json"}))
+    std::map<std::string, ReportFormat> formats;
+    for (const ReportFormatName& format : REPORT_FORMATS) {
+        formats.emplace(format.name, format.format);
+    }
+    check
+        ->add_option("--format", options->format,
+                     "text (one line a finding), json, sarif (SARIF 2.1.0 for code scanning) or "
+                     "github (workflow commands that annotate the lines)")
+        ->transform(CLI::CheckedTransformer(formats))
         ->type_name("FORMAT");
     check->add_flag("--strict", options->strict, "Warnings fail the check as errors do");
-    check->callback([options, codeSet] {
+    check
+        ->add_option_function<std::string>(
+            "--disable",
+            [switches](const std::string& codes) { switches->emplace_back(false, codes); },
+            "Report nothing of these rules (codes such as KX108, separated by commas)")
+        ->trigger_on_parse()
+        ->type_name("CODE[,CODE...]");
+    check
+        ->add_option_function<std::string>(
+            "--enable",
+            [switches](const std::string& codes) { switches->emplace_back(true, codes); },
+            "Report these rules again after a --disable before it")
+        ->trigger_on_parse()
+        ->type_name("CODE[,CODE...]");
+    check->callback([options, switches, codeSet] {
         if (std::count(options->files.begin(), options->files.end(), STANDARD_INPUT) > 1) {
             throw CLI::ValidationError("files", "- (standard input) can be named only once");
+        }
+        for (const auto& [enable, codes] : *switches) {
+            for (Rule rule : rulesOf(enable ? "--enable" : "--disable", codes)) {
+                options->reported[static_cast<std::size_t>(rule)] = enable;
+            }
         }
         const int code = runCheck(*options, codeSet);
         if (code != EXIT_DONE) {

@@ -7,7 +7,7 @@
 
 #include "check/response_diff.h"
 #include "text/ascii_text.h"
-#include "tool/json_text.h"
+#include "tool/report_text.h"
 #include "tool/response_input.h"
 #include "tool/tool_output.h"
 
@@ -45,16 +45,16 @@ std::string jsonReport(const DiffOptions& options, const std::vector<Difference>
             item["secret"] = true;
         } else {
             if (difference.kind != ChangeKind::Added) {
-                item["before"] = jsonText(difference.before);
+                item["before"] = losslessText(difference.before);
             }
             if (difference.kind != ChangeKind::Removed) {
-                item["after"] = jsonText(difference.after);
+                item["after"] = losslessText(difference.after);
             }
         }
         list.push_back(std::move(item));
     }
-    const ordered_json document = {{"before", jsonText(displayName(options.before))},
-                                   {"after", jsonText(displayName(options.after))},
+    const ordered_json document = {{"before", losslessText(displayName(options.before))},
+                                   {"after", losslessText(displayName(options.after))},
                                    {"same", differences.empty()},
                                    {"differences", std::move(list)}};
     return document.dump(2) + "\n";

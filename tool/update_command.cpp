@@ -13,7 +13,7 @@
 #include "text/ascii_text.h"
 #include "text/unified_diff.h"
 #include "tool/catalogue_names.h"
-#include "tool/check_command.h"
+#include "tool/check_report.h"
 #include "tool/generate_request.h"
 #include "tool/interruption.h"
 #include "tool/output_files.h"
@@ -212,7 +212,10 @@ struct Planned {
 class UpdateRun {
   public:
     UpdateRun(const UpdateOptions& options, const CodeSet& codeSet)
-        : options_(options), codeSet_(codeSet), word_(orWord()) {}
+        : options_(options),
+          codeSet_(codeSet),
+          word_(orWord()),
+          textReport_(makeCheckReport(ReportFormat::Text, codeSet, {})) {}
 
     int run() {
         const Request resolved = resolve(options_, codeSet_);
@@ -252,6 +255,13 @@ class UpdateRun {
     }
 
   private:
+    // Findings on standard error, as check prints them.
+    void printFindings(const std::string& name, std::string_view bytes,
+                       const std::vector<Finding>& findings) const {
+        const std::string lines = textReport_->file(displayName(name), bytes, findings);
+        std::fwrite(lines.data(), 1, lines.size(), stderr);
+    }
+
     // The file read, checked and updated; its diff shown on a dry run; what is needed to
     // write it kept when it changes.
     void firstPass(const std::string& name) {
@@ -265,12 +275,11 @@ class UpdateRun {
             checkResponseFile(input.bytes, codeSet_, displayName(name), input.mode);
         if (std::any_of(findings.begin(), findings.end(),
                         [&](const Finding& finding) { return blocks(finding, request_); })) {
-            for (const Finding& finding : findings) {
-                if (blocks(finding, request_) || finding.severity == Severity::Warning) {
-                    const std::string line = findingLine(displayName(name), finding);
-                    std::fwrite(line.data(), 1, line.size(), stderr);
-                }
-            }
+            std::vector<Finding> shown = findings;
+            std::erase_if(shown, [&](const Finding& finding) {
+                return finding.severity == Severity::Error && !blocks(finding, request_);
+            });
+            printFindings(name, input.bytes, shown);
             reportAbout(name, "check finds errors in it (above); mend them first");
             refused_ = true;
             return;
@@ -292,12 +301,11 @@ class UpdateRun {
         if (!changed) {
             ++unchanged_;
             // A file that is not written keeps its mode, however loosely it keeps the password.
-            for (const Finding& finding : findings) {
-                if (finding.rule == Rule::PasswordReadable) {
-                    const std::string line = findingLine(displayName(name), finding);
-                    std::fwrite(line.data(), 1, line.size(), stderr);
-                }
-            }
+            std::vector<Finding> readable = findings;
+            std::erase_if(readable, [](const Finding& finding) {
+                return finding.rule != Rule::PasswordReadable;
+            });
+            printFindings(name, input.bytes, readable);
             return;
         }
         if (options_.dryRun) {
@@ -388,6 +396,7 @@ class UpdateRun {
     const UpdateOptions& options_;
     const CodeSet& codeSet_;
     const std::string word_;
+    const std::unique_ptr<CheckReport> textReport_;
     UpdateRequest request_;
     std::vector<Planned> planned_;
     std::string single_;

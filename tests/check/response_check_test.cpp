@@ -31,6 +31,9 @@ std::string lines(std::initializer_list<std::string> texts) {
     return out;
 }
 
+// The keyword lines that the dialog writes in every file, for a fixture about others.
+const std::string KEYWORD_LINES = lines({"OVERWRITE = YES", "CFGUPDATE = AUTO", "SAVEBACKUP = NO"});
+
 // The head the dialog writes for a product with no component, then the given lines; the
 // first of them is line 9.
 std::string file(const std::string& productName, const std::string& productComp,
@@ -92,17 +95,18 @@ TEST(ResponseCheck, KeywordLines) {
     expectFindings({
         {"directory on drive A",
          lines({"* ++HubProd++", "", "FILE              = A:\\PENTAK",
-                "COMP              = ++HubComp++"}),
+                "COMP              = ++HubComp++"}) +
+             KEYWORD_LINES,
          {{3, 21, 30, R::DirectoryNotQualified, "FILE",
            "FILE = A:\\PENTAK is not a fully qualified directory on a drive other than A or B: " +
                BAD_DIRECTORY}}},
         {"empty directory",
-         lines({"FILE =", "COMP = ++HubComp++"}),
+         lines({"FILE =", "COMP = ++HubComp++"}) + KEYWORD_LINES,
          {{1, 7, 7, R::DirectoryNotQualified, "FILE",
            "FILE = \"\" is not a fully qualified directory on a drive other than A or B: " +
                BAD_DIRECTORY}}},
         {"directory with an empty component, a tab ahead of it",
-         lines({"COMP = ++HubComp++", "FILE =\tC:\\PENTAK\\\\DATA"}),
+         lines({"COMP = ++HubComp++", "FILE =\tC:\\PENTAK\\\\DATA"}) + KEYWORD_LINES,
          {{2, 8, 23, R::DirectoryNotQualified, "FILE",
            "FILE = C:\\PENTAK\\\\DATA is not a fully qualified directory on a drive other than "
            "A or B: " +
@@ -133,7 +137,8 @@ TEST(ResponseCheck, KeywordLines) {
            "(line 4)"}}},
         {"component ahead of the product",
          lines({"* ++ConsoleProd++", "COMP = ++LensComp++", "COMP = ++ConsoleComp++",
-                "COMP = ++ToolboxComp++"}),
+                "COMP = ++ToolboxComp++"}) +
+             KEYWORD_LINES,
          {{2, 8, 20, R::ComponentBeforeProduct, "COMP",
            "COMP = ++LensComp++ stands before the product's COMP line (line 3); the first COMP "
            "line names the product"},
@@ -159,7 +164,7 @@ TEST(ResponseCheck, KeywordLines) {
            "++LoneComp++, ++KitComp++, ++ConsoleComp++, ++GateLoneComp++, ++GateFleetComp++, "
            "++ReachComp++"}}},
         {"the product's identifier in other letters",
-         lines({"COMP = ++hubcomp++"}),
+         lines({"COMP = ++hubcomp++"}) + KEYWORD_LINES,
          {{1, 8, 19, R::LetterCase, "COMP",
            "COMP = ++hubcomp++ differs from ++HubComp++ in letter case"}}},
         {"words of the keyword lines",
@@ -306,9 +311,10 @@ TEST(ResponseCheck, SettingValues) {
 TEST(ResponseCheck, TheFileItself) {
     expectFindings({
         {"LF only",
-         "* ++HubProd++\n\nCOMP = ++HubComp++\n",
+         "* ++HubProd++\n\nCOMP = ++HubComp++\nOVERWRITE = YES\nCFGUPDATE = AUTO\nSAVEBACKUP = "
+         "NO\n",
          {{1, 14, 14, R::LineEnd, "",
-           "3 of 3 lines end in LF only; the dialog ends every line with CR LF"}}},
+           "6 of 6 lines end in LF only; the dialog ends every line with CR LF"}}},
         {"mixed, and no line end at the last line",
          "* ++HubProd++\r\n\r\nCOMP = ++HubComp++\nOVERWRITE = YES\rCFGUPDATE = AUTO\r\n"
          "SAVEBACKUP = NO",
@@ -317,7 +323,8 @@ TEST(ResponseCheck, TheFileItself) {
           {6, 16, 16, R::LastLineUnended, "",
            "the last line has no line end; the dialog ends every line with CR LF"}}},
         {"lines that are nothing known",
-         hub({"AGENTPRI 250", "hello world", "= 5", "  *AGENTPRI = 1", "\t", "*"}),
+         hub({"AGENTPRI 250", "hello world", "= 5",
+              "  *AGENTPRI = -1 or 200 - 231 or 300 - 331 or 400 - 431", "\t", "*"}),
          {{9, 9, 9, R::MissingEquals, "AGENTPRI",
            "AGENTPRI has no \"=\": a setting is written NAME = value"},
           {10, 1, 12, R::UnreadableLine, "",
@@ -337,6 +344,109 @@ TEST(ResponseCheck, TheFileItself) {
          {{1, 1, 4, R::ByteOrderMark, "",
            "the file starts with a byte-order mark (EF BB BF), which the dialog never writes; "
            "save it without one"}}},
+    });
+}
+
+// A parameter's comment line holds its description, with any word for "or" the composer
+// was given; a value there is not used, and any other text is another catalogue's. Notes,
+// whose first word is no parameter's name, are left alone, and nothing of the password is
+// quoted.
+TEST(ResponseCheck, CommentLines) {
+    const std::string agentpri = "-1 or 200 - 231 or 300 - 331 or 400 - 431";
+    const std::string notUsed = " is a comment, so the value is not used";
+    expectFindings({
+        {"values behind an asterisk",
+         hub({"*AGENTPRI          = 210", "*DIR_CACHE = yes", "*KX7BQTIMERF = 5",
+              "*NNAME = MYNODE"}),
+         {{9, 22, 25, R::ValueBehindAsterisk, "AGENTPRI", "*AGENTPRI = 210" + notUsed},
+          {10, 14, 17, R::ValueBehindAsterisk, "DIR_CACHE", "*DIR_CACHE = yes" + notUsed},
+          {11, 16, 17, R::ValueBehindAsterisk, "KX7BQTIME", "*KX7BQTIME = 5" + notUsed},
+          {12, 10, 16, R::ValueBehindAsterisk, "NNAME", "*NNAME = MYNODE" + notUsed}}},
+        {"values behind an asterisk that would be refused as settings",
+         hub({"*AGENTPRI          = 250", "*KX7NBADAPTERS = 0, 1, 16", "*NNAME = ABCDEFGHIJ"}),
+         {{9, 22, 25, R::ValueBehindAsterisk, "AGENTPRI",
+           "*AGENTPRI = 250" + notUsed + "; without the asterisk it is an error too: 250 is not " +
+               agentpri},
+          {10, 18, 26, R::ValueBehindAsterisk, "KX7NBADAPTERS",
+           "*KX7NBADAPTERS = 0, 1, 16" + notUsed +
+               "; without the asterisk it is an error too: 16 is not 0 - 15"},
+          {11, 10, 20, R::ValueBehindAsterisk, "NNAME",
+           "*NNAME = ABCDEFGHIJ" + notUsed +
+               "; without the asterisk it is an error too: ABCDEFGHIJ is 10 characters long, "
+               "more than 8"}}},
+        {"an old value kept aside beside the setting",
+         hub({"*AGENTPRI          = 210", "AGENTPRI = 220", "*DIAGLEVEL = 3", "diaglevel = 2"}),
+         {{12, 1, 10, R::LetterCase, "DIAGLEVEL",
+           "diaglevel differs from DIAGLEVEL in letter case"}}},
+        {"descriptions of another catalogue",
+         hub({"*AGENTPRI          = -1 or 200 - 231", "*NNAME = char(9)", "*DIR_CACHE = MAYBE",
+              "*NNAME =", "*AGENTPRI = -1 or 200 - 231 ou 300 - 331 or 400 - 431"}),
+         {{9, 22, 37, R::OtherDescription, "AGENTPRI",
+           "*AGENTPRI = -1 or 200 - 231 differs from this catalogue's description: " + agentpri},
+          {10, 10, 17, R::OtherDescription, "NNAME",
+           "*NNAME = char(9) differs from this catalogue's description: char(8)"},
+          {11, 14, 19, R::OtherDescription, "DIR_CACHE",
+           "*DIR_CACHE = MAYBE differs from this catalogue's description: YES or NO"},
+          {12, 9, 9, R::OtherDescription, "NNAME",
+           "*NNAME = \"\" differs from this catalogue's description: char(8)"},
+          {13, 13, 54, R::OtherDescription, "AGENTPRI",
+           "*AGENTPRI = -1 or 200 - 231 ou 300 - 331 or 400 - 431 differs from this "
+           "catalogue's description: " +
+               agentpri}}},
+        {"the password's comment line is never quoted",
+         hub({"*VEXO_PASSWORD = hunter2", "*vexo_password = " + std::string(65, 'h'),
+              "*VEXO_PASSWORD = char(32)"}),
+         {{9, 18, 25, R::ValueBehindAsterisk, "VEXO_PASSWORD",
+           "*VEXO_PASSWORD = (hidden)" + notUsed},
+          {10, 18, 83, R::ValueBehindAsterisk, "VEXO_PASSWORD",
+           "*VEXO_PASSWORD = (hidden)" + notUsed +
+               "; without the asterisk it is an error too: (hidden) is 65 characters long, more "
+               "than 64"},
+          {11, 18, 26, R::OtherDescription, "VEXO_PASSWORD",
+           "*VEXO_PASSWORD = (hidden) differs from this catalogue's description: char(64)"}}},
+        {"descriptions with another word for \"or\", or in other letters, and notes",
+         hub({"*DIR_CACHE         = YES oder NO",
+              "*AGENTPRI = -1 ou 200 - 231 ou 300 - 331 ou 400 - 431",
+              "*agentpri = -1 OR 200 - 231 OR 300 - 331 OR 400 - 431", "*CPUSPEED = -1  1e-10 - 1",
+              "* set by the night shift, 2026-11-02", "*AGENTPRI 250", "* Note: AGENTPRI = 250",
+              "*XYZZY = 5", "**AGENTPRI = 250", "*vexo_pasword = hunter2", "*FILE = D:\\X", "*",
+              "  *  DIAGLEVEL = 0 - 4"}),
+         {}},
+    });
+}
+
+// The dialog writes an OVERWRITE, a CFGUPDATE and a SAVEBACKUP line in every file; one that is
+// gone, or turned into a comment, is named with what the dialog writes there.
+TEST(ResponseCheck, KeywordLinesGone) {
+    const std::string overwrite = "the dialog writes OVERWRITE = YES in every file";
+    const std::string cfgUpdate =
+        "the dialog writes CFGUPDATE = AUTO when \"Update CONFIG.SYS\" is checked (as it is at "
+        "first), else MANUAL";
+    const std::string saveBackup =
+        "the dialog writes SAVEBACKUP = YES when \"Save backup if product is already installed\" "
+        "is checked (it is not at first), else NO";
+    const std::string head = lines(
+        {"* ++HubProd++", "", "FILE              = C:\\PENTAK", "COMP              = ++HubComp++"});
+    expectFindings({
+        {"SAVEBACKUP gone",
+         head + lines({"OVERWRITE         = YES", "CFGUPDATE         = AUTO", ""}),
+         {{6, 25, 25, R::KeywordLineMissing, "SAVEBACKUP",
+           "the file has no SAVEBACKUP line; " + saveBackup}}},
+        {"OVERWRITE behind an asterisk, CFGUPDATE in a note",
+         head + lines({"  *OVERWRITE         = YES", "* CFGUPDATE was AUTO",
+                       "SAVEBACKUP        = NO"}),
+         {{4, 32, 32, R::KeywordLineMissing, "CFGUPDATE",
+           "the file has no CFGUPDATE line; " + cfgUpdate},
+          {5, 3, 27, R::KeywordLineMissing, "OVERWRITE",
+           "the file has no OVERWRITE line: *OVERWRITE         = YES is a comment; " + overwrite}}},
+        {"all three gone",
+         head,
+         {{4, 32, 32, R::KeywordLineMissing, "OVERWRITE",
+           "the file has no OVERWRITE line; " + overwrite},
+          {4, 32, 32, R::KeywordLineMissing, "CFGUPDATE",
+           "the file has no CFGUPDATE line; " + cfgUpdate},
+          {4, 32, 32, R::KeywordLineMissing, "SAVEBACKUP",
+           "the file has no SAVEBACKUP line; " + saveBackup}}},
     });
 }
 
@@ -436,8 +546,11 @@ TEST(ResponseCheck, EachRulesExampleGivesItsFinding) {
 }
 
 // Every file the dialog writes passes without a finding, for every product, a spread of
-// component sets, both options and the directories the dialog accepts.
+// component sets, both options, the directories the dialog accepts and any word for "or" it
+// may load (at most 15 bytes).
 TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
+    const std::vector<std::string> orWords = {
+        "or", "oder", "", "\xE3\x81\xBE\xE3\x81\x9F\xE3\x81\xAF", "or else, maybe"};
     const std::vector<std::string> directories = {
         "C:\\PENTAK",       "",
         "  D:\\DATA   ",    "c:\\pentak\\data",
@@ -467,7 +580,7 @@ TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
                 if (!directory.empty() && !isFullyQualifiedDirectory(directory, CodeSet())) {
                     continue;
                 }
-                for (int options = 0; options < 4; ++options) {
+                for (int options = 0; options < 4 * static_cast<int>(orWords.size()); ++options) {
                     const ResponseChoices choices{
                         row,
                         loadText(stringTable(), static_cast<ResourceId>(product.displayStringId),
@@ -476,17 +589,18 @@ TEST(ResponseCheck, FilesTheDialogWritesHaveNoFinding) {
                         components,
                         (options & 1) != 0,
                         (options & 2) != 0};
-                    const std::string bytes = composeResponseFile(choices, "or", CodeSet());
+                    const std::string& orWord = orWords[options / 4];
+                    const std::string bytes = composeResponseFile(choices, orWord, CodeSet());
                     const auto found = checkResponseFile(bytes, CodeSet(), "dialog.rsp", 0644);
                     ++checked;
                     EXPECT_TRUE(found.empty())
-                        << "row " << row << ", directory " << directory << ": " << found[0].line
-                        << ":" << found[0].column << " " << found[0].message;
+                        << "row " << row << ", directory " << directory << ", " << orWord << ": "
+                        << found[0].line << ":" << found[0].column << " " << found[0].message;
                 }
             }
         }
     }
-    EXPECT_GT(checked, 1000u);
+    EXPECT_GT(checked, 5000u);
 }
 
 // What generate writes for a value, or why it refuses it: every problem check would report on

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "check/rules.h"
+#include "tests/check/rule_examples.h"
+#include "text/ascii_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,6 +86,7 @@ TEST_F(CheckCommand, ExitCodesFollowTheWorstFinding) {
     put("clean.rsp", CLEAN);
     put("error.rsp", WITH_ERROR);
     put("warning.rsp", WITH_WARNING);
+    put("asterisk.rsp", HEAD + "*AGENTPRI          = 210\r\n");
     struct Case {
         const char* arguments;
         int exitCode;
@@ -91,6 +96,8 @@ TEST_F(CheckCommand, ExitCodesFollowTheWorstFinding) {
                           {"check error.rsp", 1},
                           {"check warning.rsp", 0},
                           {"check --strict warning.rsp", 1},
+                          {"check asterisk.rsp", 0},
+                          {"check --strict asterisk.rsp", 1},
                           {"check clean.rsp error.rsp", 1},
                           {"check clean.rsp missing.rsp error.rsp", 2}}) {
         SCOPED_TRACE(c.arguments);
@@ -107,10 +114,11 @@ TEST_F(CheckCommand, OneLineAFindingAsCompilersWriteThem) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "edited.rsp:9:12: error: AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 "
-              "- 431\n"
-              "edited.rsp:10:13: warning: DIR_CACHE = yes differs from YES in letter case\n"
+              "- 431 [KX304]\n"
+              "edited.rsp:10:13: warning: DIR_CACHE = yes differs from YES in letter case "
+              "[KX108]\n"
               "edited.rsp:10:16: warning: 1 of 10 lines end in LF only; the dialog ends every "
-              "line with CR LF\n");
+              "line with CR LF [KX103]\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -135,7 +143,7 @@ TEST_F(CheckCommand, StandardInputHasNoModeToWarnAbout) {
     EXPECT_EQ(fromFile.exitCode, 0);
     EXPECT_EQ(fromFile.out,
               "password.rsp:9:1: warning: password.rsp sets VEXO_PASSWORD and may be read by group "
-              "and others (mode 0644); let only its owner read it (chmod go-rwx)\n");
+              "and others (mode 0644); let only its owner read it (chmod go-rwx) [KX501]\n");
     const ToolRun fromInput = run("check -", WITH_PASSWORD);
     EXPECT_EQ(fromInput.exitCode, 0);
     EXPECT_EQ(fromInput.out, "");
@@ -196,38 +204,75 @@ TEST_F(CheckCommand, AReportThatCannotBeWrittenFails) {
 TEST_F(CheckCommand, JsonReportParsesBack) {
     put("error.rsp", WITH_ERROR);
     put("clean.rsp", CLEAN);
-    // A byte that is not UTF-8 in a message comes out replaced, and the document still parses.
-    put("latin.rsp", HEAD + "NNAME = \xE9t\xE9" + std::string(10, 'x') + "\r\n");
-    const ToolRun r = run("check --format json error.rsp clean.rsp missing.rsp latin.rsp");
+    const ToolRun r = run("check --format json error.rsp clean.rsp missing.rsp");
     EXPECT_EQ(r.exitCode, 2);
     const auto document = nlohmann::json::parse(r.out);
-    EXPECT_EQ(document["errors"], 2);
+    EXPECT_EQ(document["errors"], 1);
     EXPECT_EQ(document["warnings"], 0);
-    ASSERT_EQ(document["files"].size(), 4u);
+    ASSERT_EQ(document["files"].size(), 3u);
     EXPECT_EQ(document["files"][0],
               nlohmann::json({{"file", "error.rsp"}, {"errors", 1}, {"warnings", 0}}));
     EXPECT_EQ(document["files"][1]["errors"], 0);
     EXPECT_EQ(document["files"][2], nlohmann::json({{"file", "missing.rsp"},
                                                     {"readError", "No such file or directory"}}));
-    ASSERT_EQ(document["findings"].size(), 2u);
+    ASSERT_EQ(document["findings"].size(), 1u);
     EXPECT_EQ(
         document["findings"][0],
         nlohmann::json(
             {{"file", "error.rsp"},
              {"line", 9},
              {"column", 12},
+             {"endColumn", 15},
+             {"code", "KX304"},
              {"severity", "error"},
              {"parameter", "AGENTPRI"},
              {"message", "AGENTPRI = 250 is not -1 or 200 - 231 or 300 - 331 or 400 - 431"}}));
-    EXPECT_EQ(document["findings"][1]["message"],
-              "NNAME = \xEF\xBF\xBDt\xEF\xBF\xBDxxxxxxxxxx is 13 characters long, more than 8");
 
     put("nocomp.rsp", "* ++HubProd++\r\n");
     const auto noComp = nlohmann::json::parse(run("check --format json nocomp.rsp").out);
     EXPECT_TRUE(noComp["findings"][0]["parameter"] == "COMP");
-    put("lf.rsp", "COMP = ++HubComp++\n");
+    put("lf.rsp", "COMP = ++HubComp++\nOVERWRITE = YES\nCFGUPDATE = AUTO\nSAVEBACKUP = NO\n");
     const auto lf = nlohmann::json::parse(run("check --format json lf.rsp").out);
     EXPECT_TRUE(lf["findings"][0]["parameter"].is_null());
+}
+
+// RFC 4648 base64, decoded here rather than by the tool's own code.
+std::string fromBase64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0, count = 0;
+    for (char c : text) {
+        if (c == '=') {
+            break;
+        }
+        bits = (bits << 6) | static_cast<unsigned>(digits.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// A text that is not UTF-8 (a file name and a value in Shift_JIS) comes out as its bytes in
+// base64, never replaced: decoded, they are the same bytes.
+TEST_F(CheckCommand, JsonKeepsTheBytesOfTextsThatAreNotUtf8) {
+    const std::string name = "\x83\x65\x83\x58\x83\x67.rsp";  // "tesuto" in katakana
+    const std::string value = "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8";
+    put(name, HEAD + "NNAME = " + value + "\r\nDIAGLEVEL = \xc3\xa9\r\n");
+    const ToolRun r = run("check --format json '" + name + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto document = nlohmann::json::parse(r.out);
+    const auto& findings = document["findings"];
+    ASSERT_EQ(findings.size(), 2u) << r.out;
+    EXPECT_EQ(fromBase64(document["files"][0]["file"]["bytes"]), name);
+    EXPECT_EQ(fromBase64(findings[0]["file"]["bytes"]), name);
+    EXPECT_EQ(fromBase64(findings[0]["message"]["bytes"]),
+              "NNAME = " + value + " is 10 characters long, more than 8");
+    // UTF-8 stays a string, also where the file is named by bytes.
+    EXPECT_EQ(findings[1]["message"], "DIAGLEVEL = \xc3\xa9 is not a whole number: 0 - 4");
+    EXPECT_EQ(findings[1]["file"], findings[0]["file"]);
 }
 
 // No finding quotes the text of a line that may set the password: its first word is the
@@ -281,7 +326,7 @@ TEST_F(CheckCommand, ALineThatMaySetThePasswordIsNeverQuoted) {
     // Any other line is quoted as it stands.
     put("owner.rsp", HEAD + "VEXO_OWNER: someone\r\n");
     EXPECT_EQ(run("check owner.rsp").out,
-              "owner.rsp:9:1: error: VEXO_OWNER: someone" + neither + "\n");
+              "owner.rsp:9:1: error: VEXO_OWNER: someone" + neither + " [KX105]\n");
 }
 
 // check holds the FILE line to the rule generate holds its directory to: the dialog's field
@@ -302,12 +347,12 @@ TEST_F(CheckCommand, TheDirectoryRuleOfGenerateAndControlCharactersInValues) {
     const auto lines = linesOf(checked.out);
     // Each FILE line is the second of its file; the summary comes last.
     ASSERT_EQ(lines.size(), 6u) << checked.out;
-    EXPECT_EQ(lines[1],
-              "long.rsp:9:8: error: FILE = C:\\" + std::string(57, 'x') + "... " + tooLong);
-    EXPECT_EQ(lines[3], "control.rsp:9:12: error: FILE = C:\\A\\x01B " + control);
+    EXPECT_EQ(lines[1], "long.rsp:9:8: error: FILE = C:\\" + std::string(57, 'x') + "... " +
+                            tooLong + " [KX209]");
+    EXPECT_EQ(lines[3], "control.rsp:9:12: error: FILE = C:\\A\\x01B " + control + " [KX109]");
     EXPECT_EQ(lines[4],
               "nul.rsp:9:11: error: NNAME = ab\\x00cd: \\x00 is a control character, which no "
-              "value may hold (Tab is the only one that may)");
+              "value may hold (Tab is the only one that may) [KX109]");
 
     const ToolRun generatedLong = run("generate --product hubprod --directory '" + longest + "'");
     EXPECT_EQ(generatedLong.exitCode, 1);
@@ -345,7 +390,7 @@ TEST_F(CheckCommand, AUtf16FileIsOneFinding) {
         put("wide.rsp", row.bytes);
         const ToolRun r = run("check wide.rsp");
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.out, "wide.rsp:1:1: error: the file is UTF-16 (" + row.said + "\n");
+        EXPECT_EQ(r.out, "wide.rsp:1:1: error: the file is UTF-16 (" + row.said + " [KX101]\n");
     }
 }
 
@@ -360,8 +405,236 @@ TEST_F(CheckCommand, CharactersCountAsTheLocaleCountsThem) {
         EXPECT_EQ(r.out,
                   "name.rsp:9:9: warning: NNAME = \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 is 10 "
                   "bytes long, more than 8; it fits only if a character of several bytes counts "
-                  "once (5 characters)\n");
+                  "once (5 characters) [KX306]\n");
     }
+}
+
+// Annotations name the file relative to the current directory with ":" and "," escaped, count
+// columns in characters, and carry the file and line in the message, which is all the log
+// shows.
+TEST_F(CheckCommand, GithubAnnotationsForEachFinding) {
+    const std::string name = "a,b:c \xC3\xA9.rsp";
+    put(name, HEAD + "KX7DBDFT = \xC3\xA9\xC3\xA9\xC3\xA9\x01x\r\nDIR_CACHE = yes\r\n");
+    put("clean.rsp", CLEAN);
+    const ToolRun r =
+        run("check --format github '" + name + "' \"$PWD/clean.rsp\"", "", "out", "C.UTF-8");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "::error file=a%2Cb%3Ac \xC3\xA9.rsp,line=9,endLine=9,col=15,endColumn=16,"
+              "title=KX109::a,b:c \xC3\xA9.rsp:9:18: KX7DBDFT = \xC3\xA9\xC3\xA9\xC3\xA9\\x01x: "
+              "\\x01 is a control character, which no value may hold (Tab is the only one that "
+              "may) [KX109]\n"
+              "::warning file=a%2Cb%3Ac \xC3\xA9.rsp,line=10,endLine=10,col=13,endColumn=16,"
+              "title=KX108::a,b:c \xC3\xA9.rsp:10:13: DIR_CACHE = yes differs from YES in letter "
+              "case [KX108]\n"
+              "checked 2 files: 1 error and 1 warning in 1 file\n");
+    put("missing,x.rsp", "");
+    fs::remove(dir_ / "missing,x.rsp");
+    const ToolRun missing = run("check --format github missing,x.rsp");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.out,
+              "::error file=missing%2Cx.rsp::cannot read missing,x.rsp: No such file or "
+              "directory\n");
+}
+
+// Each rule, switched off with --disable, reports nothing and fails nothing, --strict or not;
+// --enable after it brings it back, and before it does not. Codes are taken in any letter
+// case and in lists.
+TEST_F(CheckCommand, EveryRuleCanBeDisabledAndEnabledAgain) {
+    std::string all;
+    for (const kx7::RuleRow& row : kx7::RULES) {
+        all += (all.empty() ? "" : ",") + std::string(row.code);
+    }
+    for (const kx7::RuleRow& row : kx7::RULES) {
+        SCOPED_TRACE(row.code);
+        const kx7::ExampleFile example = kx7::exampleFile(row);
+        put("example.rsp", example.bytes, static_cast<mode_t>(*example.mode));
+        const std::string code(row.code);
+        std::string lower = code;
+        for (char& c : lower) {
+            c = kx7::lowerCase(c);
+        }
+        const ToolRun off =
+            run("check --strict --disable " + lower + " example.rsp", "", "out", "C.UTF-8");
+        EXPECT_EQ(off.exitCode, 0) << off.out;
+        EXPECT_EQ(off.out, "");
+        const ToolRun back =
+            run("check --format json --disable " + all + " --enable " + code + " example.rsp", "",
+                "out", "C.UTF-8");
+        EXPECT_EQ(back.exitCode, row.severity == kx7::Severity::Error ? 1 : 0);
+        const auto findings = nlohmann::json::parse(back.out)["findings"];
+        ASSERT_EQ(findings.size(), 1u) << back.out;
+        EXPECT_EQ(findings[0]["code"], code);
+        const ToolRun order = run("check --enable " + code + " --disable " + code + " example.rsp",
+                                  "", "out", "C.UTF-8");
+        EXPECT_EQ(order.out, "");
+    }
+}
+
+TEST_F(CheckCommand, AnUnknownCodeIsAUsageErrorNamingTheClosest) {
+    put("clean.rsp", CLEAN);
+    struct Case {
+        const char* arguments;
+        const char* err;
+    };
+    for (const Case& c : {
+             Case{"--disable KX34", "--disable: unknown code 'KX34'; the closest is KX304"},
+             {"--disable KX101,KX9999", "--disable: unknown code 'KX9999'; the closest is KX109"},
+             {"--enable kx2O1", "--enable: unknown code 'kx2O1'; the closest is KX201"},
+             {"--disable KX101,,KX102", "--disable: an empty code in 'KX101,,KX102'"},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun r = run(std::string("check ") + c.arguments + " clean.rsp");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kx7resp-tool: " + std::string(c.err) +
+                             " (kx7resp-tool --help shows the usage)\n");
+    }
+}
+
+// What a text of the table is as a word of the manual page: backslashes, dashes, quotes and
+// blanks written as roff writes them, characters beyond ASCII by their code point.
+std::string roff(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0xC0) {
+            std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            unsigned point = byte & (0x3F >> (length - 1));
+            for (std::size_t i = 1; i < length; ++i) {
+                point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+            }
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "\\[u%04X]", point);
+            out += buffer;
+            at += length - 1;
+        } else if (text[at] == '\\') {
+            out += "\\e";
+        } else if (text[at] == '-') {
+            out += "\\-";
+        } else if (text[at] == '"') {
+            out += "\\(dq";
+        } else if (text[at] == '\'') {
+            out += "\\(aq";
+        } else if (text[at] == ' ') {
+            out += "\\~";
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+// Where the example stands, as the manual page says it.
+std::string placeWords(const kx7::RuleRow& row) {
+    switch (row.place) {
+        case kx7::ExamplePlace::Added:
+            break;
+        case kx7::ExamplePlace::AddedLfOnly:
+            return "ended by LF alone";
+        case kx7::ExamplePlace::AddedUnended:
+            return "as the last line, with no line end";
+        case kx7::ExamplePlace::AddedReadable:
+            return "in a file that its group or others may read";
+        case kx7::ExamplePlace::InsteadOfHeader:
+            return "as the first line";
+        case kx7::ExamplePlace::AfterMark:
+            return "as the first line, after the bytes EF BB BF";
+        case kx7::ExamplePlace::InUtf16:
+            return "as the first line of a file saved as UTF-16";
+        case kx7::ExamplePlace::InsteadOfProduct:
+            return "in place of the product's COMP line";
+        case kx7::ExamplePlace::BeforeProduct:
+            return "before the product's COMP line";
+        case kx7::ExamplePlace::InsteadOfKeyword: {
+            std::string_view name = kx7::trimmed(row.example);
+            name.remove_prefix(name.starts_with('*') ? 1 : 0);
+            return "in place of the " + std::string(name.substr(0, name.find(' '))) + " line";
+        }
+    }
+    return {};
+}
+
+// The list of codes in the manual page is the table's, entry for entry.
+TEST(CheckManualPage, ListsEveryCodeWithItsExample) {
+    std::string expected;
+    for (const kx7::RuleRow& row : kx7::RULES) {
+        std::string example = kx7::escaped(row.example);
+        std::string place = placeWords(row);
+        if (example.size() > 48) {
+            place = "(" + std::to_string(example.size()) + " bytes)" +
+                    (place.empty() ? "" : " " + place);
+            example = example.substr(0, 40) + "...";
+        }
+        expected += ".TP\n.BR " + std::string(row.code) + " \" (" +
+                    (row.severity == kx7::Severity::Error ? "error" : "warning") + ")\"\n" +
+                    std::string(row.summary) + ".\nExample:\n";
+        // \% keeps the example from being hyphenated.
+        expected += place.empty() ? ".BR \\%" + roff(example) + " .\n"
+                                  : ".B \\%" + roff(example) + "\n" + place + ".\n";
+    }
+    const std::string page = readAll(KX7_SOURCE_DIR "/tool/kx7resp-tool.1");
+    const std::string begin = ".\\\" The codes begin\n";
+    const std::string end = ".\\\" The codes end\n";
+    const std::size_t from = page.find(begin);
+    const std::size_t to = page.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.substr(from + begin.size(), to - from - begin.size()), expected)
+        << "the manual page's list of codes, as the table has it:\n"
+        << expected;
+}
+
+// A SARIF report with every rule's finding, errors and warnings, over files named with
+// characters beyond ASCII, blanks, a comma and a colon, or by an absolute path, and one
+// that cannot be read, passes the SARIF validator with the rules of the format and of code
+// scanning. Its columns count characters.
+class CheckCommandWithValidator : public CheckCommand {};
+
+TEST_F(CheckCommandWithValidator, SarifReportPassesTheValidator) {
+    ASSERT_TRUE(fs::exists(KX7_SARIF_VALIDATOR))
+        << "no SARIF validator at " KX7_SARIF_VALIDATOR
+           " (the CTest test sarif_validator_setup installs it with npm)";
+    std::string files = "\"$PWD/absolute.rsp\" missing.rsp";
+    put("absolute.rsp", HEAD + "KX7DBDFT = \xC3\xA9\xC3\xA9\xC3\xA9\x01x\r\n");
+    std::size_t count = 0;
+    for (const kx7::RuleRow& row : kx7::RULES) {
+        const std::string name = count % 3 == 0 ? "r\xC3\xA9gion " + std::to_string(count) + ".rsp"
+                                 : count % 3 == 1 ? "site," + std::to_string(count) + ":a.rsp"
+                                                  : "plain" + std::to_string(count) + ".rsp";
+        const kx7::ExampleFile example = kx7::exampleFile(row);
+        put(name, example.bytes, static_cast<mode_t>(*example.mode));
+        files += " '" + name + "'";
+        ++count;
+    }
+    const ToolRun report = run("check --format sarif " + files, "", "report.sarif", "C.UTF-8");
+    EXPECT_EQ(report.exitCode, 2);  // the missing file
+    const auto log = nlohmann::json::parse(readAll(dir_ / "report.sarif"));
+    const auto& sarifRun = log["runs"][0];
+    EXPECT_EQ(sarifRun["tool"]["driver"]["rules"].size(), kx7::RULES.size());
+    ASSERT_EQ(sarifRun["results"].size(), kx7::RULES.size() + 1);
+    const auto& first = sarifRun["results"][0];
+    EXPECT_EQ(first["ruleId"], "KX109");
+    EXPECT_EQ(first["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "absolute.rsp");
+    EXPECT_EQ(
+        first["locations"][0]["physicalLocation"]["region"],
+        nlohmann::json({{"startLine", 9}, {"startColumn", 15}, {"endLine", 9}, {"endColumn", 16}}));
+    EXPECT_EQ(sarifRun["results"][2]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+              "site,1%3Aa.rsp");
+    EXPECT_EQ(sarifRun["results"][1]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+              "r%C3%A9gion%200.rsp");
+
+    const std::string command = "cd '" + dir_.string() +
+                                "' && '" KX7_SARIF_VALIDATOR
+                                "' validate report.sarif --rule-kind 'Sarif;Gh' --level "
+                                "'Error;Warning' -o validation.sarif --log ForceOverwrite "
+                                ">validator.out 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string said = readAll(dir_ / "validator.out");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    // The validator's exit code does not tell whether it found anything; its log does.
+    const auto validation = nlohmann::json::parse(readAll(dir_ / "validation.sarif"));
+    EXPECT_TRUE(validation["runs"][0]["results"].empty()) << said;
 }
 
 TEST_F(CheckCommand, HelpAndVersion) {

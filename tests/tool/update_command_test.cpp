@@ -129,7 +129,7 @@ TEST_F(UpdateCommand, WritesOnlyWhatChangesAndShowsItFirstOnADryRun) {
     EXPECT_EQ(same.errLines(),
               std::vector<std::string>{"hub.rsp:11:1: warning: hub.rsp sets VEXO_PASSWORD and may "
                                        "be read by group and others (mode 0644); let only its "
-                                       "owner read it (chmod go-rwx)"});
+                                       "owner read it (chmod go-rwx) [KX501]"});
     EXPECT_TRUE(listing() == before);
     EXPECT_EQ(inode(), original);
     EXPECT_EQ(fs::status(dir_ / "hub.rsp").permissions(), fs::perms(0644));
@@ -183,7 +183,7 @@ TEST_F(UpdateCommand, RefusesWhatItCannotCarryAndDropsItOnlyWhenAsked) {
          edited(hub, "*DIAGLEVEL", "DIAGLEVEL = 9"),
          {},
          1,
-         {"hub.rsp:26:13: error: DIAGLEVEL = 9 is not 0 - 4",
+         {"hub.rsp:26:13: error: DIAGLEVEL = 9 is not 0 - 4 [KX304]",
           P + "hub.rsp: check finds errors in it (above); mend them first", NOTHING}},
         {"components and settings the new product does not take",
          hub,
