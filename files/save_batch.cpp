@@ -331,12 +331,18 @@ class Inspection {
         }
         const std::string_view part = detail::directoryPart(found.name);
         const std::string folderPath(part.empty() ? "." : part);
-        Descriptor fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!fd.valid()) {
-            problem(i, failed(FileStep::Inspect, errno));
-            return;
+        // Many files lie in one folder: a folder named as before is the one opened before.
+        if (const auto known = folderNamed_.find(folderPath); known != folderNamed_.end()) {
+            target.folder = known->second;
+        } else {
+            Descriptor fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!fd.valid()) {
+                problem(i, failed(FileStep::Inspect, errno));
+                return;
+            }
+            target.folder = addFolder(std::move(fd), folderPath);
+            folderNamed_.emplace(folderPath, target.folder);
         }
-        target.folder = addFolder(std::move(fd), folderPath);
         target.name = std::string(detail::lastComponent(found.name));
         if (target.name.empty() || target.name == "." || target.name == "..") {
             problem(i, failed(FileStep::Inspect, EISDIR));
@@ -414,6 +420,7 @@ class Inspection {
     std::vector<BatchProblem> problems_;
     std::vector<char> bad_;  // the files with a problem already
     std::unordered_map<std::string, std::size_t> seen_;
+    std::unordered_map<std::string, std::uint32_t> folderNamed_;
     std::map<std::uint32_t, std::map<std::string, std::vector<std::string>>> leftovers_;
 };
 
