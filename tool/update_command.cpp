@@ -127,6 +127,12 @@ Request resolve(const UpdateOptions& options, const CodeSet& codeSet) {
             setting.value = std::move(checked.value);
         }
     }
+    for (std::uint16_t row : request.unset) {
+        if (request.set.find(row) != nullptr) {
+            problems.push_back(std::string(ParameterCatalogue[row].name) +
+                               " is given to both --set and --unset; give one of them");
+        }
+    }
     request.drop = options.drop;
     return resolved;
 }
