@@ -863,7 +863,9 @@ class FileCheck {
             const auto quote = [&](std::string_view part) {
                 return secret ? std::string(HIDDEN) : shown(part);
             };
-            const std::string subject = "*" + std::string(name) + " = " + quote(text);
+            // Appended in turn: gcc 12 at -O3 takes "*" + a temporary for an overlapping copy.
+            std::string subject(1, COMMENT_MARK);
+            subject.append(name).append(" = ").append(quote(text));
             const std::size_t column = document_.column(line, line.value.offset);
             const std::size_t end = column + text.size();
             if (const auto value = asValue(row, text)) {
