@@ -1,7 +1,6 @@
 #include "check/response_update.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "catalogue/parameters.h"
 #include "catalogue/products.h"
