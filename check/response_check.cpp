@@ -865,7 +865,9 @@ class FileCheck {
             const auto quote = [&](std::string_view part) {
                 return secret ? std::string(HIDDEN) : shown(part);
             };
-            const std::string subject = "*" + std::string(name) + " = " + quote(text);
+            // Appended in turn: gcc 12 at -O3 takes "*" + a temporary for an overlapping copy.
+            std::string subject(1, COMMENT_MARK);
+            subject.append(name).append(" = ").append(quote(text));
             const std::size_t column = document_.column(line, line.value.offset);
             const std::size_t end = column + text.size();
             if (const auto value = asValue(row, text)) {
@@ -992,6 +994,14 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
     return FileCheck(bytes, codeSet, displayName, mode).run();
 }
 
+bool maySetSecret(std::string_view lineText) {
+    lineText = trimmed(lineText);
+    if (lineText.starts_with(COMMENT_MARK)) {
+        lineText = trimmed(lineText.substr(1));
+    }
+    return isSecretLike(lineText);
+}
+
 std::string directoryFieldPredicate(const DirectoryProblem& problem, std::string_view text) {
     if (problem.fault == DirectoryFault::TooLong) {
         return "is " + std::to_string(text.size()) +
@@ -1065,10 +1075,6 @@ std::vector<std::string> closestNames(std::string_view name,
             consider(candidate);
         }
     });
-}
-
-bool maySetSecret(std::string_view text) {
-    return isSecretLike(text);
 }
 
 std::string productsOfParameter(const ParameterEntry& row) {

@@ -43,6 +43,11 @@ std::vector<Finding> checkResponseFile(std::string_view bytes, const CodeSet& co
                                        std::string_view displayName,
                                        std::optional<std::uint32_t> mode);
 
+// Whether a line of a response file, or a name or setting given elsewhere, may be meant to set
+// the password, so that nothing after its name may be shown: its first word, after blanks and
+// a comment mark, is the secret parameter's name in any letter case or at one edit from it.
+bool maySetSecret(std::string_view lineText);
+
 // What is wrong with a directory text that breaks the limits of the dialog's field, as a
 // predicate ("is 404 bytes long; ...", "holds the control character 0x01, ..."), for the
 // FILE line here and for generate's directory alike. Not for DirectoryFault::NotFullyQualified,
@@ -91,11 +96,6 @@ ValueToWrite valueToWrite(const ParameterEntry& row, std::string_view shownName,
 // three): at most three, in the candidates' order.
 std::vector<std::string> closestNames(std::string_view name,
                                       std::span<const std::string_view> candidates);
-
-// Whether a text, blanks before it left out, may be meant to set the password: it starts with
-// the secret parameter's name in any letter case or with a text at one edit from it. No
-// message quotes such a text.
-bool maySetSecret(std::string_view text);
 
 // The products the row applies to, as the product list names them: "++HubProd++, ...".
 std::string productsOfParameter(const ParameterEntry& row);

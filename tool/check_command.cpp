@@ -11,42 +11,15 @@
 #include <utility>
 
 #include "check/response_check.h"
-#include "files/read_file.h"
 #include "text/ascii_text.h"
+#include "tool/response_input.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
 namespace {
 
-// The largest response file is a few kilobytes. The limit keeps a device that never ends from
-// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
-// within a small memory.
-constexpr std::size_t LARGEST_FILE = 1024 * 1024;
-constexpr std::string_view STANDARD_INPUT = "-";
-constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
-
 std::string systemError(int error) {
     return std::strerror(error);
-}
-
-struct ReadFile {
-    std::string bytes;
-    std::optional<std::uint32_t> mode;  // of a regular file only
-    std::string error;                  // why it could not be read; empty when it was
-};
-
-// The file, or standard input for "-", read to its end as cat reads it.
-ReadFile readInput(const std::string& name) {
-    const files::ReadOptions options{.limit = LARGEST_FILE};
-    files::ReadResult read = name == STANDARD_INPUT ? files::readDescriptor(STDIN_FILENO, options)
-                                                    : files::readFile(name, options);
-    ReadFile file{std::move(read.bytes), read.mode, {}};
-    if (read.tooLarge) {
-        file.error = "larger than 1 MiB, which no response file is";
-    } else if (!read.ok()) {
-        file.error = systemError(read.error);
-    }
-    return file;
 }
 
 // A list of codes as --disable and --enable take it: "KX301,kx108".
@@ -87,7 +60,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         const std::string displayName =
             name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
         ++totals.files;
-        const ReadFile file = readInput(name);
+        const ResponseInput file = readResponseInput(name);
         if (!file.error.empty()) {
             ++totals.unreadable;
             reportError("cannot read " + escaped(displayName) + ": " + file.error);

@@ -232,6 +232,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     const auto compose = [&](std::size_t file, std::string& bytes) {
         plan.settingsOf(plan.entries[file], settingsOfFile);
         appendResponseFile(bytes, plan.entries[file].choices, settingsOfFile, word, codeSet);
+        return true;
     };
     const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
     BatchWrite outcome;
