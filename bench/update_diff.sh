@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sections 8 and 9 of bench/README.md: kx7resp-tool update over 10,000 response files beside a
+# Sections 9 and 10 of bench/README.md: kx7resp-tool update over 10,000 response files beside a
 # plain C floor that reads, writes and syncs the same files, and kx7resp-tool diff of two
 # files beside /bin/true. bench/run.sh sources it and calls update_diff_figures; run alone,
 # it builds what it needs in build-bench/ and prints the figures.
