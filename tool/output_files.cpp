@@ -213,9 +213,11 @@ std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> p
 
 BatchWrite writeFiles(std::span<const std::string_view> paths,
                       const std::function<bool(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret,
                       const std::function<std::string(std::size_t)>& cannotCompose,
                       const std::function<int()>& interrupted) {
     files::BatchOptions options;
+    options.ownerOnly = secret;
     options.existing = files::Existing::Replace;
     options.interrupted = interrupted;
     const files::BatchResult result = files::saveFiles(paths, compose, options);

@@ -57,9 +57,11 @@ std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> p
 
 // The same for files named by paths of their own, in any folders, each replaced where it is
 // (its links followed), as saveFiles of the file layer does. When compose cannot give a
-// file's bytes, cannotCompose words why, as the start of the sentence.
+// file's bytes, cannotCompose words why, as the start of the sentence; secret as for
+// writeBatch.
 BatchWrite writeFiles(std::span<const std::string_view> paths,
                       const std::function<bool(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret,
                       const std::function<std::string(std::size_t)>& cannotCompose,
                       const std::function<int()>& interrupted);
 

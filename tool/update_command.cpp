@@ -18,6 +18,7 @@
 #include "tool/interruption.h"
 #include "tool/output_files.h"
 #include "tool/response_input.h"
+#include "tool/setting_request.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
@@ -49,6 +50,7 @@ std::optional<std::uint16_t> parameterNamed(std::string_view name) {
 struct Request {
     UpdateRequest request;
     std::vector<std::string> problems;
+    int exitCode = EXIT_DONE;  // EXIT_USAGE when a file of the settings cannot be read
 };
 
 Request resolve(const UpdateOptions& options, const CodeSet& codeSet) {
@@ -99,32 +101,32 @@ Request resolve(const UpdateOptions& options, const CodeSet& codeSet) {
             problems.push_back("--unset " + inQuotes(name) + ": no parameter has that name");
         }
     }
-    for (const std::string& text : options.set) {
-        const std::size_t equals = text.find('=');
-        const auto row = parameterNamed(text.substr(0, equals));
-        if (equals == std::string::npos || !row) {
-            problems.push_back("--set " + inQuotes(text.substr(0, equals)) +
-                               ": give NAME=VALUE with the name of a parameter");
-            continue;
-        }
-        request.set.set(*row, std::string(trimmed(text.substr(equals + 1))));
+    std::vector<SettingText> texts;
+    std::vector<RequestProblem> settingProblems;
+    resolved.exitCode = gatherSettings(options.settings, texts, settingProblems);
+    std::vector<FoundSetting> found = findSettings(texts, settingProblems);
+    for (const RequestProblem& problem : settingProblems) {
+        problems.push_back(problem.place.empty() ? problem.message
+                                                 : problem.place + ": " + problem.message);
     }
     // Each value by its rule, those that MAXAGENTS bounds by the MAXAGENTS set beside them;
     // the file's own MAXAGENTS is held to when the file is updated.
     std::optional<double> maxAgents;
-    for (const ParameterSetting& setting : request.set.values) {
+    for (const FoundSetting& setting : found) {
         if (std::string_view(ParameterCatalogue[setting.row].name) == "MAXAGENTS") {
             maxAgents = maxAgentsValue(setting.value);
         }
     }
-    for (ParameterSetting& setting : request.set.values) {
+    for (const FoundSetting& setting : found) {
         const ParameterEntry& row = ParameterCatalogue[setting.row];
         ValueToWrite checked = valueToWrite(row, row.name, setting.value, maxAgents, codeSet,
-                                            row.name == SECRET_PARAMETER);
+                                            setting.hidden || row.name == SECRET_PARAMETER);
         if (checked.problem) {
-            problems.push_back("--set " + checked.problem->message);
+            problems.push_back((setting.place.empty() ? std::string(optionOf(setting.origin)) + " "
+                                                      : setting.place + ": ") +
+                               checked.problem->message);
         } else {
-            setting.value = std::move(checked.value);
+            request.set.set(setting.row, std::move(checked.value));
         }
     }
     for (std::uint16_t row : request.unset) {
@@ -225,6 +227,9 @@ class UpdateRun {
 
     int run() {
         const Request resolved = resolve(options_, codeSet_);
+        if (resolved.exitCode != EXIT_DONE) {
+            return resolved.exitCode;
+        }
         for (const std::string& problem : resolved.problems) {
             reportError(problem);
         }
@@ -334,13 +339,14 @@ class UpdateRun {
         if (options_.files.size() == 1) {
             const std::string& output = options_.output;
             const std::string& name = planned_.front().name;
+            const bool ownerOnly = planned_.front().ownerOnly;
             std::string failure;
             if (output.empty() && name != STANDARD_INPUT) {
-                failure = writeFile(name, single_, true);
+                failure = writeFile(name, single_, true, ownerOnly);
             } else if (output.empty() || output == STANDARD_INPUT) {
                 failure = writeStandardOutput(single_);
             } else {
-                failure = writeFile(output, single_, options_.force);
+                failure = writeFile(output, single_, options_.force, ownerOnly);
             }
             if (!failure.empty()) {
                 reportError(failure);
@@ -358,6 +364,7 @@ class UpdateRun {
         const BatchWrite outcome = writeFiles(
             paths,
             [&](std::size_t file, std::string& bytes) { return compose(planned_[file], bytes); },
+            [&](std::size_t file) { return planned_[file].ownerOnly; },
             [&](std::size_t file) {
                 return inQuotes(planned_[file].name) +
                        " changed after it was read, or cannot be read again";
@@ -475,12 +482,7 @@ void addUpdateCommand(CLI::App& app, const CodeSet& codeSet) {
                                          "Keep a backup of an installation already there, or not")
                               ->option_text(" ")
                               ->group(choices);
-    command
-        ->add_option("--set", options.set,
-                     "Set a parameter: NAME=VALUE, checked as check checks it; repeat for more")
-        ->type_name("NAME=VALUE")
-        ->allow_extra_args(false)
-        ->group(settings);
+    CLI::Option* values = addSettingOptions(*command, options.settings, settings);
     command
         ->add_option("--unset", options.unset,
                      "Turn a setting back into its parameter's comment line; repeat for more")
@@ -508,7 +510,7 @@ void addUpdateCommand(CLI::App& app, const CodeSet& codeSet) {
         "written at all. A file that sets VEXO_PASSWORD is written for its owner alone.\n\n"
         "Exit status: 0 done, 1 refused (nothing written), 2 usage error or a file that "
         "cannot be read, 128 + the signal when a signal undid the writing.");
-    command->callback([parsed, product, directory, update, backup, output, codeSet] {
+    command->callback([parsed, product, directory, update, backup, output, values, codeSet] {
         UpdateOptions& options = parsed->options;
         options.product = product->count() != 0 ? std::optional(parsed->product) : std::nullopt;
         options.directory =
@@ -522,6 +524,9 @@ void addUpdateCommand(CLI::App& app, const CodeSet& codeSet) {
         };
         if (output->count() != 0 && options.output.empty()) {
             throw usage("-o needs a file name, or - for standard output");
+        }
+        if (options.settings.values.empty() && values->count() != 0) {
+            throw usage("--values needs a file name");
         }
         if (!options.output.empty() && options.files.size() != 1) {
             throw usage(

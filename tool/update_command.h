@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "response/code_set.h"
+#include "tool/generate_command.h"
 
 namespace kx7 {
 
@@ -21,12 +22,10 @@ struct UpdateOptions {
     std::optional<std::string> directory;
     std::optional<bool> updateConfig;
     std::optional<bool> saveBackup;
-    std::vector<std::string> set;          // NAME=VALUE
-    std::vector<std::string> setFromFile;  // NAME=PATH
-    std::vector<std::string> setFromEnv;   // NAME=VARIABLE
-    std::vector<std::string> unset;        // NAME
-    std::string output;                    // empty: each file in place
-    bool force = false;                    // -o may replace an existing file
+    SettingOptions settings;         // as generate takes them
+    std::vector<std::string> unset;  // NAME
+    std::string output;              // empty: each file in place
+    bool force = false;              // -o may replace an existing file
     bool dryRun = false;
     bool drop = false;
 };

@@ -159,6 +159,34 @@ TEST_F(UpdateCommand, WritesOnlyWhatChangesAndShowsItFirstOnADryRun) {
     }
 }
 
+// A password given to update, from a file as generate takes it, makes each file its owner's
+// alone, one file or several; its value is in no output.
+TEST_F(UpdateCommand, APasswordSetMakesTheFileItsOwnersAlone) {
+    const std::string hub = generated({"generate", "--product", "hubprod"});
+    put(dir_ / "secret", "hunter2\n");
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{"one.rsp"}, std::vector<std::string>{"a.rsp", "b.rsp"}}) {
+        std::vector<std::string> args{"update"};
+        for (const std::string& name : names) {
+            put(dir_ / name, hub);
+            fs::permissions(dir_ / name, fs::perms(0644));
+            args.push_back(name);
+        }
+        args.insert(args.end(), {"--set-from-file", "VEXO_PASSWORD=secret"});
+        const ToolRun ran = run(args);
+        EXPECT_EQ(ran.exitCode, 0) << ran.err;
+        EXPECT_EQ(ran.out.find("hunter2"), std::string::npos);
+        EXPECT_EQ(ran.err.find("hunter2"), std::string::npos);
+        for (const std::string& name : names) {
+            EXPECT_EQ(fs::status(dir_ / name).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << name;
+            EXPECT_EQ(contentOf(dir_ / name),
+                      edited(hub, "*VEXO_PASSWORD", "VEXO_PASSWORD     = hunter2"));
+        }
+    }
+}
+
 // What update cannot carry, and what the options themselves get wrong: one line for each
 // problem, exit 1, and no file written, not one of several; --drop writes all the same and
 // names what it dropped.
