@@ -39,7 +39,12 @@ int main(int argc, char** argv) {
     }
     views.assign(names.begin(), names.end());
     const kx7::files::BatchResult result =
-        kx7::files::saveBatch(dir, views, [&](std::size_t, std::string& out) { out = bytes; }, {});
+        kx7::files::saveBatch(dir, views,
+                              [&](std::size_t, std::string& out) {
+                                  out = bytes;
+                                  return true;
+                              },
+                              {});
     if (!result.ok()) {
         std::fprintf(stderr, "batch failed: %s\n", kx7::files::errorText(result.result).c_str());
         return 1;

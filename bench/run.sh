@@ -12,7 +12,10 @@
 #      /bin/true;
 #   7. kx7resp-tool check over 10,000 response files, beside cat of the same files;
 #   8. the batch of 5 again with five settings in each row, from columns of the CSV file;
-#   9. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
+#   9. kx7resp-tool update over 10,000 response files, beside a plain C floor that reads,
+#      writes and syncs the same files (bench/update_diff.sh);
+#  10. kx7resp-tool diff of two files, process start to exit, beside /bin/true (the same);
+#  11. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
 #      server with the same framing and the same message size.
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
@@ -286,8 +289,12 @@ make_batch_csv settings >"$tool_batch_dir/settings.csv"
 settings_csv_bytes=$(stat -c %s "$tool_batch_dir/settings.csv")
 measure_tool_batch settings_batch settings_floor "$tool_batch_dir/settings.csv"
 echo "batch with settings $settings_batch_ms ms against $settings_floor_ms ms ($settings_batch_ratio)"
+echo "== 9. and 10. kx7resp-tool update over 10,000 files, and diff"
+source bench/update_diff.sh
+update_diff_figures "$build" "$work" "$batch_runs"
+echo "update $update_best ms against $update_floor_best ms ($update_ratio); diff $diff_tool ms against $diff_true ms ($diff_ratio)"
 
-echo "== 9. kx7resp-tool lsp: a change to its diagnostics"
+echo "== 11. kx7resp-tool lsp: a change to its diagnostics"
 lsp_rounds=500
 "$build/bench/lsp_round_trip" "$build/kx7resp-tool" "$build/bench/lsp_echo_server" "$lsp_rounds" \
   tests/data/hub-everything.rsp >"$work/lsp.vars"
@@ -320,6 +327,10 @@ vars=(date cores cpu memory system kernel commit runs width height
   settings_batch_ms settings_floor_ms settings_batch_hf settings_floor_hf settings_batch_hf_ratio
   settings_batch_user settings_batch_system settings_floor_user settings_floor_system
   settings_batch_ratio settings_batch_verdict settings_batch_calls settings_floor_calls
+  update_files update_bytes update_best update_floor_best update_ratio update_verdict update_ms
+  update_floor_ms update_median_ratio update_hf
+  update_floor_hf update_hf_ratio update_calls update_floor_calls diff_tool diff_true
+  diff_ratio diff_tool_min diff_true_min diff_min_ratio diff_verdict
   lsp_rounds lsp_lines lsp_file_bytes lsp_full_bytes
   lsp_edit_bytes lsp_full_us lsp_echo_full_us lsp_edit_us lsp_echo_edit_us lsp_full_ratio
   lsp_edit_ratio lsp_full_verdict lsp_edit_verdict)

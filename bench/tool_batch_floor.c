@@ -3,6 +3,9 @@
  *
  *   tool_batch_floor pack SOURCE_DIR PACK   reads every file of SOURCE_DIR into one pack file
  *   tool_batch_floor write PACK OUTPUT_DIR  writes the files of PACK into OUTPUT_DIR
+ *   tool_batch_floor update PACK DIR        reads each file of PACK that DIR holds (one open,
+ *                                           one read, one close) and writes PACK's bytes over
+ *                                           it (one open that truncates, one write, one close)
  *
  * A pack is, for each file, its name, a line end, its size in decimal, a line end, and its
  * bytes. Writing reads the pack with one read first, as the tool reads its CSV file. */
@@ -67,6 +70,41 @@ static int pack(const char* source, const char* packName) {
     return 0;
 }
 
+/* Each named file read with one read of at most 64 KiB, then written over. */
+static int updateAll(const char* packName, const char* directoryName) {
+    size_t size;
+    char* bytes = readWhole(AT_FDCWD, packName, &size);
+    bytes[size] = '\0';
+    int directory = open(directoryName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        fail(directoryName);
+    }
+    static char old[65536];
+    for (char* at = bytes; at < bytes + size;) {
+        char* name = at;
+        char* nameEnd = strchr(name, '\n');
+        *nameEnd = '\0';
+        char* sizeEnd;
+        size_t fileSize = strtoul(nameEnd + 1, &sizeEnd, 10);
+        char* content = sizeEnd + 1;
+        int fd = openat(directory, name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || read(fd, old, sizeof old) <= 0 || close(fd) != 0) {
+            fail(name);
+        }
+        fd = openat(directory, name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0 || write(fd, content, fileSize) != (ssize_t)fileSize || close(fd) != 0) {
+            fail(name);
+        }
+        at = content + fileSize;
+    }
+    if (syncfs(directory) != 0) {
+        fail(directoryName);
+    }
+    close(directory);
+    free(bytes);
+    return 0;
+}
+
 static int writeAll(const char* packName, const char* outputName) {
     size_t size;
     char* bytes = readWhole(AT_FDCWD, packName, &size);
@@ -103,6 +141,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "write") == 0) {
         return writeAll(argv[2], argv[3]);
     }
-    fprintf(stderr, "usage: %s pack SOURCE_DIR PACK | write PACK OUTPUT_DIR\n", argv[0]);
+    if (argc == 4 && strcmp(argv[1], "update") == 0) {
+        return updateAll(argv[2], argv[3]);
+    }
+    fprintf(stderr, "usage: %s pack SOURCE_DIR PACK | write PACK OUTPUT_DIR | update PACK DIR\n",
+            argv[0]);
     return 2;
 }

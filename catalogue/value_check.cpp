@@ -293,7 +293,78 @@ std::optional<ValueProblem> checkList(const ParameterEntry& row, std::string_vie
     return warning;
 }
 
+// A number's key: a whole number's digits without a sign or leading zeros, "-" before them
+// when it is below zero, so that numbers of any size compare exactly; any other number in its
+// shortest decimal form. The text itself when it is no number of the rule.
+void appendNumberKey(std::string& out, RuleKind kind, std::string_view text) {
+    if (kind != RuleKind::Number) {
+        if (!parseWholeNumber(text)) {
+            out.append(text);
+            return;
+        }
+        const bool negative = text[0] == '-';
+        text.remove_prefix(text[0] == '-' || text[0] == '+' ? 1 : 0);
+        text.remove_prefix(std::min(text.find_first_not_of('0'), text.size() - 1));
+        if (negative && text != "0") {
+            out.push_back('-');
+        }
+        out.append(text);
+        return;
+    }
+    const auto number = parseNumber(text);
+    if (!number) {
+        out.append(text);
+        return;
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *number == 0 ? 0.0 : *number);
+    out.append(buffer, result.ptr);
+}
+
+void appendUpperCase(std::string& out, std::string_view text) {
+    for (char c : text) {
+        out.push_back(upperCase(c));
+    }
+}
+
 }  // namespace
+
+std::string valueKey(const ParameterEntry& row, std::string_view value) {
+    const ValueRule& rule = valueRuleFor(row);
+    std::string key;
+    switch (rule.kind) {
+        case RuleKind::WholeNumber:
+        case RuleKind::Number:
+            appendNumberKey(key, rule.kind, value);
+            break;
+        case RuleKind::Word:
+        case RuleKind::Hexadecimal:
+            appendUpperCase(key, value);
+            break;
+        case RuleKind::WordList:
+        case RuleKind::NumberList:
+            for (std::size_t start = 0;;) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                const std::string_view item = trimmed(value.substr(start, comma - start));
+                if (rule.kind == RuleKind::WordList) {
+                    appendUpperCase(key, item);
+                } else {
+                    appendNumberKey(key, RuleKind::WholeNumber, item);
+                }
+                if (comma == value.size()) {
+                    break;
+                }
+                key.push_back(',');
+                start = comma + 1;
+            }
+            break;
+        case RuleKind::Length:
+        case RuleKind::None:
+            key.assign(value);
+            break;
+    }
+    return key;
+}
 
 std::string valueAsDescribed(const ParameterEntry& row, std::string_view value) {
     const ValueRule& rule = valueRuleFor(row);

@@ -76,6 +76,13 @@ std::optional<ValueProblem> checkParameterValue(const ParameterEntry& row, std::
 // MAXAGENTS stands for written as a number: "-1 or 1 - 400".
 std::string acceptedValues(const ParameterEntry& row, const ValueContext& context = {});
 
+// The value as the row's rule reads it, for telling whether two values mean the same: the
+// words of a word-valued row in capitals, numbers by their value (02, +2 and 2.0 alike where a
+// number may have a fraction), the items of a list each so, joined by commas. Two values of
+// the row mean the same when their keys are equal. value is taken without the blanks around
+// it; what the rule cannot read stays as written.
+std::string valueKey(const ParameterEntry& row, std::string_view value);
+
 // The value with each word of a word-valued row (one word, or a list of them) that is one of
 // the rule's words in other letters written as the description spells it; anything else as
 // it stands.

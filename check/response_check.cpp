@@ -381,13 +381,13 @@ class FileCheck {
                 statements_.push_back({i + 1, document_.text(line.name), column(line.name),
                                        document_.text(line.value), document_.text(rawValue),
                                        column(line.value), line.match,
-                                       maySetPassword(document_.text(rawStart(line)))});
+                                       maySetSecret(document_.text(rawStart(line)))});
             } else if (line.kind == LineKind::ParameterComment && !holdsItsDescription(line)) {
                 commentLines_.push_back(i);
             } else if (line.kind == LineKind::Unreadable) {
                 const std::string_view word = document_.text(line.name);
                 const std::string_view rest = document_.text(rawStart(line));
-                const bool secret = maySetPassword(rest);
+                const bool secret = maySetSecret(rest);
                 const auto quote = [&](std::string_view text) {
                     return secret ? std::string(HIDDEN) : shown(text);
                 };
@@ -801,11 +801,11 @@ class FileCheck {
             const ParameterEntry& row = ParameterCatalogue[index];
             const std::string_view name = row.name;
             const bool secret =
-                name == SECRET_PARAMETER || maySetPassword(document_.text(rawStart(line)));
+                name == SECRET_PARAMETER || maySetSecret(document_.text(rawStart(line)));
             const auto quote = [&](std::string_view part) {
                 return secret ? std::string(HIDDEN) : shown(part);
             };
-            // Appended piece by piece: gcc -O3 warns wrongly (-Wrestrict) on "*" + std::string.
+            // Appended in turn: gcc 12 at -O3 takes "*" + a temporary for an overlapping copy.
             std::string subject(1, COMMENT_MARK);
             subject.append(name).append(" = ").append(quote(text));
             const std::size_t column = document_.column(line, line.value.offset);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "response/response_format.h"
 #include "text/ascii_text.h"
 
 namespace kx7 {
@@ -36,9 +37,8 @@ bool withinOneEdit(std::string_view a, std::string_view b) {
            upperCase(a[i + 1]) == upperCase(b[i]) && sameFrom(a, i + 2, b, i + 2);
 }
 
-}  // namespace
-
-bool maySetPassword(std::string_view text) {
+// Whether text starts with the secret parameter's name or a text at one edit from it.
+bool startsLikeSecret(std::string_view text) {
     // One edit moves the name's first letter by one place at most.
     const auto startsIt = [&](std::size_t at) {
         return at < text.size() && (upperCase(text[at]) == SECRET_PARAMETER[0] ||
@@ -54,6 +54,16 @@ bool maySetPassword(std::string_view text) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool maySetSecret(std::string_view lineText) {
+    lineText = trimmed(lineText);
+    if (lineText.starts_with(COMMENT_MARK)) {
+        lineText = trimmed(lineText.substr(1));
+    }
+    return startsLikeSecret(lineText);
 }
 
 }  // namespace kx7

@@ -11,9 +11,10 @@ namespace kx7 {
 inline constexpr std::string_view SECRET_PARAMETER = "VEXO_PASSWORD";
 inline constexpr std::string_view HIDDEN = "(hidden)";
 
-// Whether a line whose text, blanks before it left out, is text may be meant to set the
-// password: it starts with the secret parameter's name in any letter case, or with a text at
-// one edit from it ("VEXO_PASSWORD: x", "VEXO_PASSWORD S3cr3t = x", "vexo_pasword = x").
-bool maySetPassword(std::string_view text);
+// Whether a line of a response file, or a name or setting given elsewhere, may be meant to set
+// the password, so that nothing after its name may be shown: its first word, after blanks and
+// a comment mark, is the secret parameter's name in any letter case or at one edit from it
+// ("VEXO_PASSWORD: x", "* VEXO_PASSWORD S3cr3t = x", "vexo_pasword = x").
+bool maySetSecret(std::string_view lineText);
 
 }  // namespace kx7

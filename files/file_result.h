@@ -24,6 +24,7 @@ enum class FileStep {
     Rename,  // putting the new file under its name
     DirectorySync,
     Interrupted,  // a batch stopped by a signal (error is EINTR)
+    Compose,      // the caller could not give a file's bytes (error is 0)
 };
 
 struct FileResult {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -102,6 +103,7 @@ enum class Action : std::uint8_t {
 // keeps of a file between writing it and giving it its name.
 struct Target {
     std::uint32_t folder = 0;
+    std::uint32_t copyFolder = 0;  // where the copy of a file written in place waits
     Action action = Action::Create;
     bool staged = false;     // its hidden file (or the copy of its old bytes) exists
     bool placed = false;     // it has taken its name, or been written in place
@@ -124,7 +126,8 @@ bool replaceable(const Folder& folder, const struct stat& file) {
 
 class Inspection {
   public:
-    Inspection(const std::string& directory, std::span<const std::string_view> names,
+    // Without a directory, each name is a path of its own.
+    Inspection(const std::string* directory, std::span<const std::string_view> names,
                Existing existing)
         : directory_(directory),
           names_(names),
@@ -133,13 +136,16 @@ class Inspection {
           bad_(names.size(), 0) {}
 
     std::vector<BatchProblem> run() {
+        if (directory_ == nullptr) {
+            return runOnPaths();
+        }
         checkNames();
-        Descriptor fd(open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor fd(open(directory_->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!fd.valid()) {
             problems_.push_back({NO_FILE, failed(FileStep::Open, errno)});
             return std::move(problems_);
         }
-        addFolder(std::move(fd), directory_);
+        addFolder(std::move(fd), *directory_);
         const std::vector<char> present = readListing();
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (bad_[i] == 0) {
@@ -149,10 +155,31 @@ class Inspection {
         return std::move(problems_);
     }
 
+    // Each path looked at where its links lead; the folders they lie in, in the order of the
+    // paths, and the hidden names that other batches left in any of them.
+    std::vector<BatchProblem> runOnPaths() {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            const std::string_view path = names_[i];
+            if (path.empty() || path.find('\0') != std::string_view::npos) {
+                problem(i, failed(FileStep::Inspect, path.empty() ? ENOENT : EINVAL));
+                continue;
+            }
+            struct stat status {};
+            lookThrough(i, std::string(path), status);
+        }
+        for (std::uint32_t folder = 0; folder < folders_.size(); ++folder) {
+            readLeftovers(folder);
+        }
+        placeCopies();
+        return std::move(problems_);
+    }
+
     std::vector<Folder>& folders() { return folders_; }
     std::vector<Target>& targets() { return targets_; }
-    // The hidden names of other batches in the output directory, by batch.
-    std::map<std::string, std::vector<std::string>>& leftovers() { return leftovers_; }
+    // The hidden names of other batches, by folder and batch.
+    std::map<std::uint32_t, std::map<std::string, std::vector<std::string>>>& leftovers() {
+        return leftovers_;
+    }
 
   private:
     void problem(std::size_t file, FileResult result, std::size_t sameAs = NO_FILE) {
@@ -217,7 +244,7 @@ class Inspection {
                 present[found->second] = 1;
             }
             if (const std::string_view batch = batchOf(name); !batch.empty()) {
-                leftovers_[std::string(batch)].emplace_back(name);
+                leftovers_[0][std::string(batch)].emplace_back(name);
             }
         }
         if (errno != 0) {
@@ -225,6 +252,45 @@ class Inspection {
         }
         closedir(listing);
         return present;
+    }
+
+    // The hidden names that other batches left in a folder.
+    void readLeftovers(std::uint32_t folder) {
+        const int fd = openat(folders_[folder].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+        if (listing == nullptr) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            return;
+        }
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (const std::string_view batch = batchOf(name); !batch.empty()) {
+                leftovers_[folder][std::string(batch)].emplace_back(name);
+            }
+        }
+        closedir(listing);
+    }
+
+    // The copy of a file written in place waits in its own folder, or where that takes no new
+    // file, in the first folder that does.
+    void placeCopies() {
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            Target& target = targets_[i];
+            if (bad_[i] != 0 || target.action != Action::InPlace ||
+                folders_[target.folder].writable) {
+                target.copyFolder = target.folder;
+                continue;
+            }
+            const auto writable = std::find_if(folders_.begin(), folders_.end(),
+                                               [](const Folder& f) { return f.writable; });
+            if (writable == folders_.end()) {
+                problem(i, failed(FileStep::Create, EACCES));
+            } else {
+                target.copyFolder = static_cast<std::uint32_t>(writable - folders_.begin());
+            }
+        }
     }
 
     void look(std::size_t i, bool present) {
@@ -243,16 +309,18 @@ class Inspection {
             return;
         }
         if (S_ISLNK(status.st_mode) && existing_ == Existing::Replace) {
-            followLink(i, name, status);
+            lookThrough(i, *directory_ + "/" + name, status);
             return;
         }
         lookAtExisting(i, 0, status);
     }
 
-    void followLink(std::size_t i, const std::string& name, struct stat& status) {
+    // What the path leads to, its symbolic links followed where the batch may replace files.
+    void lookThrough(std::size_t i, const std::string& path, struct stat& status) {
         Target& target = targets_[i];
         detail::FileTarget found;
-        if (const FileResult result = detail::findTarget(directory_ + "/" + name, true, found);
+        if (const FileResult result =
+                detail::findTarget(path, existing_ == Existing::Replace, found);
             !result.ok()) {
             problem(i, result);
             return;
@@ -263,12 +331,18 @@ class Inspection {
         }
         const std::string_view part = detail::directoryPart(found.name);
         const std::string folderPath(part.empty() ? "." : part);
-        Descriptor fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!fd.valid()) {
-            problem(i, failed(FileStep::Inspect, errno));
-            return;
+        // Many files lie in one folder: a folder named as before is the one opened before.
+        if (const auto known = folderNamed_.find(folderPath); known != folderNamed_.end()) {
+            target.folder = known->second;
+        } else {
+            Descriptor fd(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!fd.valid()) {
+                problem(i, failed(FileStep::Inspect, errno));
+                return;
+            }
+            target.folder = addFolder(std::move(fd), folderPath);
+            folderNamed_.emplace(folderPath, target.folder);
         }
-        target.folder = addFolder(std::move(fd), folderPath);
         target.name = std::string(detail::lastComponent(found.name));
         if (target.name.empty() || target.name == "." || target.name == "..") {
             problem(i, failed(FileStep::Inspect, EISDIR));
@@ -338,7 +412,7 @@ class Inspection {
         return targets_[i].name.empty() ? std::string(names_[i]) : targets_[i].name;
     }
 
-    const std::string& directory_;
+    const std::string* directory_;
     std::span<const std::string_view> names_;
     Existing existing_;
     std::vector<Target> targets_;
@@ -346,7 +420,8 @@ class Inspection {
     std::vector<BatchProblem> problems_;
     std::vector<char> bad_;  // the files with a problem already
     std::unordered_map<std::string, std::size_t> seen_;
-    std::map<std::string, std::vector<std::string>> leftovers_;
+    std::unordered_map<std::string, std::uint32_t> folderNamed_;
+    std::map<std::uint32_t, std::map<std::string, std::vector<std::string>>> leftovers_;
 };
 
 // Removes the hidden names of batches that ended without removing them: those whose lock
@@ -483,8 +558,8 @@ class Batch {
 
     FileResult write(std::size_t i) {
         Target& target = targets_[i];
-        // The copy of a file written in place waits in the output directory.
-        Folder& folder = folders_[target.action == Action::InPlace ? 0 : target.folder];
+        Folder& folder =
+            folders_[target.action == Action::InPlace ? target.copyFolder : target.folder];
         if (FileResult locked = lockFolder(folder); !locked.ok()) {
             return locked;
         }
@@ -492,7 +567,9 @@ class Batch {
             return copyAside(i, folder);
         }
         bytes_.clear();
-        compose_(i, bytes_);
+        if (!compose_(i, bytes_)) {
+            return failed(FileStep::Compose, 0);
+        }
         const std::string name = hidden(i);
         const bool ownerOnly = this->ownerOnly(i);
         Descriptor fd(openat(folder.fd.get(), name.c_str(),
@@ -571,7 +648,9 @@ class Batch {
                 // Marked first: a write that fails part way is undone from the copy too.
                 target.placed = true;
                 bytes_.clear();
-                compose_(i, bytes_);
+                if (!compose_(i, bytes_)) {
+                    return failed(FileStep::Compose, 0);
+                }
                 struct stat old {};
                 old.st_mode = target.mode;
                 old.st_uid = target.owner;
@@ -626,7 +705,7 @@ class Batch {
                 }
                 return renameat(fd, copy(i).c_str(), fd, name.c_str()) == 0;
             case Action::InPlace: {
-                ReadResult old = readFile(folders_[0].path + "/" + copy(i),
+                ReadResult old = readFile(folders_[target.copyFolder].path + "/" + copy(i),
                                           {.limit = std::numeric_limits<std::size_t>::max()});
                 struct stat now {};
                 const std::string path = pathOf(i);
@@ -648,7 +727,7 @@ class Batch {
                 continue;
             }
             if (target.action == Action::InPlace) {
-                unlinkat(folders_[0].fd.get(), copy(i).c_str(), 0);
+                unlinkat(folders_[target.copyFolder].fd.get(), copy(i).c_str(), 0);
                 continue;
             }
             // A file that took its name by a rename left no hidden name; one exchanged with its
@@ -687,15 +766,18 @@ std::vector<BatchProblem> inspectBatch(const std::string& directory,
     if (directory.find('\0') != std::string::npos) {
         return {{NO_FILE, failed(FileStep::Open, EINVAL)}};
     }
-    return Inspection(directory, names, existing).run();
+    return Inspection(&directory, names, existing).run();
 }
 
-BatchResult saveBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const ComposeFile& compose, const BatchOptions& options) {
+std::vector<BatchProblem> inspectFiles(std::span<const std::string_view> paths, Existing existing) {
+    return Inspection(nullptr, paths, existing).run();
+}
+
+namespace {
+
+BatchResult saveInspected(const std::string* directory, std::span<const std::string_view> names,
+                          const ComposeFile& compose, const BatchOptions& options) {
     detail::ignoreWriteSignals();
-    if (directory.find('\0') != std::string::npos) {
-        return {failed(FileStep::Open, EINVAL), NO_FILE};
-    }
     Inspection inspection(directory, names, options.existing);
     if (const std::vector<BatchProblem> problems = inspection.run(); !problems.empty()) {
         return {problems.front().result, problems.front().file};
@@ -705,8 +787,25 @@ BatchResult saveBatch(const std::string& directory, std::span<const std::string_
         result.signal = signal;
         return result;
     }
-    removeLeftovers(inspection.folders()[0].fd.get(), inspection.leftovers());
+    for (const auto& [folder, found] : inspection.leftovers()) {
+        removeLeftovers(inspection.folders()[folder].fd.get(), found);
+    }
     return Batch(names, compose, options, inspection.folders(), inspection.targets()).run();
+}
+
+}  // namespace
+
+BatchResult saveBatch(const std::string& directory, std::span<const std::string_view> names,
+                      const ComposeFile& compose, const BatchOptions& options) {
+    if (directory.find('\0') != std::string::npos) {
+        return {failed(FileStep::Open, EINVAL), NO_FILE};
+    }
+    return saveInspected(&directory, names, compose, options);
+}
+
+BatchResult saveFiles(std::span<const std::string_view> paths, const ComposeFile& compose,
+                      const BatchOptions& options) {
+    return saveInspected(nullptr, paths, compose, options);
 }
 
 }  // namespace kx7::files

@@ -50,8 +50,9 @@ struct BatchResult {
 
 // Composes the bytes of file `file` into `bytes`, which is empty. Asked once for each file,
 // and a second time for a file written in place when its turn comes: it must give the same
-// bytes each time. Only one file's bytes are held at a time.
-using ComposeFile = std::function<void(std::size_t file, std::string& bytes)>;
+// bytes each time. Only one file's bytes are held at a time. False when it cannot give them:
+// the batch then fails at that file (FileStep::Compose) and is undone.
+using ComposeFile = std::function<bool(std::size_t file, std::string& bytes)>;
 
 struct BatchOptions {
     Existing existing = Existing::Keep;
@@ -110,5 +111,15 @@ std::vector<BatchProblem> inspectBatch(const std::string& directory,
 // was being written in place when the kill came, as with saveFile.
 BatchResult saveBatch(const std::string& directory, std::span<const std::string_view> names,
                       const ComposeFile& compose, const BatchOptions& options);
+
+// The same for files named by paths of their own, in any folders: each path is looked at as a
+// name of the output directory is, its links followed where files may be replaced; a path
+// that is empty fails with ENOENT. The batch's hidden names lie beside each file, a copy of a
+// file written in place beside it where its folder takes a new file and in the first of the
+// batch's folders that does otherwise, and what a killed batch left in any of those folders
+// is removed.
+std::vector<BatchProblem> inspectFiles(std::span<const std::string_view> paths, Existing existing);
+BatchResult saveFiles(std::span<const std::string_view> paths, const ComposeFile& compose,
+                      const BatchOptions& options);
 
 }  // namespace kx7::files

@@ -101,8 +101,9 @@ ResponseDocument readResponseDocument(std::string_view bytes);
 // neither held a line end. Only that line is read again, and the lines after it moved, so
 // that the document is the one readResponseDocument(bytes) gives. False, with the document
 // as it was, for an edit that changes the lines (a CR and an LF that meet as one line end,
-// bytes after the last line's end, a last line without an end left empty) and for an edit of the first line (its byte-order mark and
-// header are read by what comes after them): those are read again in full.
+// bytes after the last line's end, a last line without an end left empty) and for an edit of the
+// first line (its byte-order mark and header are read by what comes after them): those are read
+// again in full.
 bool editResponseDocument(ResponseDocument& document, std::string_view bytes, std::size_t from,
                           std::size_t removed, std::size_t inserted);
 

@@ -72,6 +72,16 @@ std::optional<std::uint32_t> findProduct(std::string_view given) {
     return std::nullopt;
 }
 
+const ComponentEntry* findComponent(std::string_view given) {
+    for (const ComponentEntry* component = ComponentTable.data(); component->bit != 0;
+         ++component) {
+        if (namesText(given, componentText(*component))) {
+            return component;
+        }
+    }
+    return nullptr;
+}
+
 const ComponentEntry* findOfferedComponent(std::uint32_t productRow, std::string_view given) {
     for (const ComponentEntry* component : offeredComponents(productRow)) {
         if (namesText(given, componentText(*component))) {

@@ -30,6 +30,8 @@ std::vector<std::uint32_t> productRows();
 std::vector<const ComponentEntry*> offeredComponents(std::uint32_t productRow);
 
 std::optional<std::uint32_t> findProduct(std::string_view given);
+// Among all components, whatever the product.
+const ComponentEntry* findComponent(std::string_view given);
 // Among the components offered for the product.
 const ComponentEntry* findOfferedComponent(std::uint32_t productRow, std::string_view given);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,48 +10,23 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "check/response_check.h"
 #include "check/response_fix.h"
-#include "files/read_file.h"
+#include "check/secret_line.h"
 #include "response/response_document.h"
 #include "text/ascii_text.h"
-#include "tool/mend_diff.h"
+#include "text/unified_diff.h"
 #include "tool/output_files.h"
+#include "tool/response_input.h"
 #include "tool/tool_output.h"
 
 namespace kx7 {
 namespace {
 
-// The largest response file is a few kilobytes. The limit keeps a device that never ends from
-// hanging the check, and the findings of a large file of nonsense (some hundred bytes each)
-// within a small memory.
-constexpr std::size_t LARGEST_FILE = 1024 * 1024;
-constexpr std::string_view STANDARD_INPUT = "-";
-constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
-
 std::string systemError(int error) {
     return std::strerror(error);
-}
-
-struct ReadFile {
-    std::string bytes;
-    std::optional<std::uint32_t> mode;  // of a regular file only
-    std::string error;                  // why it could not be read; empty when it was
-};
-
-// The file, or standard input for "-", read to its end as cat reads it.
-ReadFile readInput(const std::string& name) {
-    const files::ReadOptions options{.limit = LARGEST_FILE};
-    files::ReadResult read = name == STANDARD_INPUT ? files::readDescriptor(STDIN_FILENO, options)
-                                                    : files::readFile(name, options);
-    ReadFile file{std::move(read.bytes), read.mode, {}};
-    if (read.tooLarge) {
-        file.error = "larger than 1 MiB, which no response file is";
-    } else if (!read.ok()) {
-        file.error = systemError(read.error);
-    }
-    return file;
 }
 
 // A list of codes as --disable and --enable take it: "KX301,kx108".
@@ -76,6 +52,57 @@ std::vector<Rule> rulesOf(const std::string& option, const std::string& codes) {
     }
 }
 
+// The lines of a file for the diff of its mends, each shown with its own line end, CR
+// included, so that patch applies the diff: a line whose end alone is mended shows as removed
+// and added (cat -A shows the CR as ^M). Nothing of a line that may set the password is shown:
+// its value, or the whole line when its name is not one the catalogue knows, reads (hidden),
+// as the findings write it.
+std::vector<DiffLine> mendDiffLines(const ResponseDocument& document) {
+    std::vector<DiffLine> lines;
+    lines.reserve(document.lines.size());
+    for (const DocumentLine& line : document.lines) {
+        const std::string_view text = document.text(line.text);
+        const Span whole{line.text.offset, line.text.length + lineEndBytes(line.end).size()};
+        std::string shown;
+        if (maySetSecret(text)) {
+            const bool named = (line.kind == LineKind::Setting || line.kind == LineKind::Keyword) &&
+                               line.match.kind != NameKind::None;
+            const std::size_t kept =
+                named ? line.value.offset - line.text.offset
+                      : static_cast<std::size_t>(
+                            std::find_if_not(text.begin(), text.end(), isBlank) - text.begin());
+            shown.append(text.substr(0, kept)).append(HIDDEN);
+        } else {
+            shown.append(text);
+        }
+        if (line.end == LineEnd::None) {
+            shown.append("\n\\ No newline at end of file");
+        } else if (line.end != LineEnd::Lf) {
+            shown.push_back('\r');  // CR LF, or CR alone, which the diff's own LF follows
+        }
+        lines.push_back({document.text(whole), std::move(shown)});
+    }
+    return lines;
+}
+
+// How many lines the mends changed: they never add or remove one, so line i of one is line i
+// of the other.
+std::size_t changedLines(const ResponseDocument& before, const ResponseDocument& after) {
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < std::max(before.lines.size(), after.lines.size()); ++i) {
+        const auto whole = [](const ResponseDocument& document, std::size_t at) {
+            const DocumentLine& line = document.lines[at];
+            return document.bytes.substr(line.text.offset,
+                                         line.text.length + lineEndBytes(line.end).size());
+        };
+        changed += i >= before.lines.size() || i >= after.lines.size() ||
+                           whole(before, i) != whole(after, i)
+                       ? 1
+                       : 0;
+    }
+    return changed;
+}
+
 }  // namespace
 
 int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
@@ -96,7 +123,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         const std::string displayName =
             name == STANDARD_INPUT ? std::string(STANDARD_INPUT_NAME) : name;
         ++totals.files;
-        ReadFile file = readInput(name);
+        ResponseInput file = readResponseInput(name);
         if (!file.error.empty()) {
             ++totals.unreadable;
             reportError("cannot read " + escaped(displayName) + ": " + file.error);
@@ -107,10 +134,13 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
         }
         std::size_t mendedLines = 0;
         if (options.fix) {
-            const std::string mended =
-                applyFixes(file.bytes, findFixes(readResponseDocument(file.bytes)));
+            const ResponseDocument before = readResponseDocument(file.bytes);
+            const std::string mended = applyFixes(file.bytes, findFixes(before));
+            const ResponseDocument after = readResponseDocument(mended);
             if (options.diff) {
-                const std::string diff = mendDiff(displayName, file.bytes, mended);
+                const std::string shownName = escaped(displayName);
+                const std::string diff =
+                    unifiedDiff(mendDiffLines(before), mendDiffLines(after), shownName, shownName);
                 toMend = toMend || !diff.empty();
                 write(diff);
                 continue;
@@ -131,7 +161,7 @@ int runCheck(const CheckOptions& options, const CodeSet& codeSet) {
                     write(report->unreadable(displayName, failed));
                     continue;
                 }
-                mendedLines = changedLines(file.bytes, mended);
+                mendedLines = changedLines(before, after);
             }
             file.bytes = mended;
         }

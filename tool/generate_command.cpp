@@ -232,6 +232,7 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     const auto compose = [&](std::size_t file, std::string& bytes) {
         plan.settingsOf(plan.entries[file], settingsOfFile);
         appendResponseFile(bytes, plan.entries[file].choices, settingsOfFile, word, codeSet);
+        return true;
     };
     const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
     BatchWrite outcome;
@@ -253,6 +254,38 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         Interruption::endBy(outcome.signal);
     }
     return outcome.failure.empty() ? EXIT_DONE : EXIT_REFUSED;
+}
+
+CLI::Option* addSettingOptions(CLI::App& command, SettingOptions& settings,
+                               const std::string& group) {
+    command
+        .add_option("--set", settings.set,
+                    "Set a parameter: its comment line becomes NAME = VALUE. Repeat for more; "
+                    "kx7resp-tool list parameters shows them and their values")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->group(group);
+    command
+        .add_option("--set-from-file", settings.setFromFile,
+                    "Set a parameter to what FILE holds (without one final line end), so that "
+                    "a password stays out of the command line")
+        ->type_name("NAME=FILE")
+        ->allow_extra_args(false)
+        ->group(group);
+    command
+        .add_option("--set-from-env", settings.setFromEnv,
+                    "Set a parameter to the value of an environment variable")
+        ->type_name("NAME=VARIABLE")
+        ->allow_extra_args(false)
+        ->group(group);
+    CLI::Option* values =
+        command
+            .add_option("--values", settings.values,
+                        "Set the parameters that FILE sets, as NAME = value lines of a response "
+                        "file (comment lines allowed); --set and a batch's columns override them")
+            ->type_name("FILE")
+            ->group(group);
+    return values;
 }
 
 void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
@@ -349,34 +382,7 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
     command->add_flag("--force", options->force,
                       "Replace files that exist already (with -o FILE, or in DIR)");
     const std::string both = "Settings (one file or many)";
-    SettingOptions& settings = options->settings;
-    command
-        ->add_option("--set", settings.set,
-                     "Set a parameter: its comment line becomes NAME = VALUE. Repeat for more; "
-                     "kx7resp-tool list parameters shows them and their values")
-        ->type_name("NAME=VALUE")
-        ->allow_extra_args(false)
-        ->group(both);
-    command
-        ->add_option("--set-from-file", settings.setFromFile,
-                     "Set a parameter to what FILE holds (without one final line end), so that "
-                     "a password stays out of the command line")
-        ->type_name("NAME=FILE")
-        ->allow_extra_args(false)
-        ->group(both);
-    command
-        ->add_option("--set-from-env", settings.setFromEnv,
-                     "Set a parameter to the value of an environment variable")
-        ->type_name("NAME=VARIABLE")
-        ->allow_extra_args(false)
-        ->group(both);
-    CLI::Option* values =
-        command
-            ->add_option("--values", settings.values,
-                         "Set the parameters that FILE sets, as NAME = value lines of a response "
-                         "file (comment lines allowed); --set and a batch's columns override them")
-            ->type_name("FILE")
-            ->group(both);
+    CLI::Option* values = addSettingOptions(*command, options->settings, both);
 
     const std::vector<CLI::Option*> singleOnly{product, component, directory,
                                                update,  backup,    output};

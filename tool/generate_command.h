@@ -24,6 +24,10 @@ struct SettingOptions {
     std::vector<std::string> setFromEnv;   // NAME=VARIABLE
 };
 
+// --set, --set-from-file, --set-from-env and --values, in the help's group; returns --values.
+CLI::Option* addSettingOptions(CLI::App& command, SettingOptions& settings,
+                               const std::string& group);
+
 // The settings' texts, the values file's first, with the values read from their files and
 // the environment. A file that cannot be read is reported and gives EXIT_USAGE; every other
 // problem goes to problems (EXIT_DONE).

@@ -631,7 +631,7 @@ struct LanguageServer::State {
         for (std::size_t i = first; i <= last && i < read.lines.size() && wanted("quickfix"); ++i) {
             const DocumentLine& line = read.lines[i];
             if (line.kind != LineKind::Setting || line.match.kind != NameKind::None ||
-                maySetPassword(trimmed(read.text(line.text)))) {
+                maySetSecret(read.text(line.text))) {
                 continue;
             }
             const Json fixed = diagnosticsWith(ruleRow(Rule::UnknownParameter).code, i);

@@ -10,10 +10,12 @@
 
 #include "response/code_set.h"
 #include "tool/check_command.h"
+#include "tool/diff_command.h"
 #include "tool/generate_command.h"
 #include "tool/list_command.h"
 #include "tool/lsp_command.h"
 #include "tool/tool_output.h"
+#include "tool/update_command.h"
 #include "tool/usage_message.h"
 
 namespace {
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     kx7::addGenerateCommand(app, codeSet);
     kx7::addListCommand(app);
     kx7::addCheckCommand(app, codeSet);
+    kx7::addDiffCommand(app);
+    kx7::addUpdateCommand(app, codeSet);
     kx7::addLspCommand(app);
 
     try {

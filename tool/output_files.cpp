@@ -44,6 +44,8 @@ std::string failedStep(const FileResult& result, const std::string& name) {
             return "cannot flush the directory of " + name + " to the disk";
         case FileStep::Interrupted:
             return "interrupted while writing " + name;
+        case FileStep::Compose:
+            return "cannot make the new " + name;
         case FileStep::Reserve:
         case FileStep::Write:
         case FileStep::Truncate:
@@ -90,6 +92,21 @@ std::string undone(const files::BatchResult& result, std::span<const std::string
            " could not be taken back (the first is " + inQuotes(names[result.firstNotTakenBack]) +
            "): what they held waits beside them under a hidden name beginning with .kx7resp-; "
            "every other name is as it was before the batch";
+}
+
+// What a batch's result tells the user: nothing when every file was written; else what
+// failed, as `failed` words it, or the signal, and what the undoing did.
+BatchWrite outcomeOf(const files::BatchResult& result, std::span<const std::string_view> names,
+                     const std::function<std::string()>& failed) {
+    if (result.ok()) {
+        return {};
+    }
+    if (result.result.step == FileStep::Interrupted) {
+        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
+                    undone(result, names),
+                result.signal};
+    }
+    return {failed() + undone(result, names), 0};
 }
 
 }  // namespace
@@ -155,7 +172,7 @@ std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
 }
 
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const std::function<void(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t, std::string&)>& compose,
                       const std::function<bool(std::size_t)>& secret, bool replace,
                       const std::function<int()>& interrupted, std::atomic<std::size_t>* steps) {
     files::BatchOptions options;
@@ -164,19 +181,54 @@ BatchWrite writeBatch(const std::string& directory, std::span<const std::string_
     options.interrupted = interrupted;
     options.steps = steps;
     const files::BatchResult result = files::saveBatch(directory, names, compose, options);
-    if (result.ok()) {
-        return {};
+    return outcomeOf(result, names, [&] {
+        return result.failed == files::NO_FILE
+                   ? failure(result.result, "the output directory " + inQuotes(directory))
+                   : failure(result.result, inQuotes(names[result.failed]),
+                             "in " + inQuotes(directory));
+    });
+}
+
+std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> paths) {
+    std::vector<BatchNameProblem> problems;
+    for (const files::BatchProblem& problem :
+         files::inspectFiles(paths, files::Existing::Replace)) {
+        const std::string file = inQuotes(paths[problem.file]);
+        const FileResult& result = problem.result;
+        std::string message;
+        if (problem.sameAs != files::NO_FILE) {
+            message = file + " leads to the same file as " + inQuotes(paths[problem.sameAs]) +
+                      "; name each file once";
+        } else if (result.step == FileStep::Kind) {
+            message = file + " is not a regular file";
+        } else if (result.step == FileStep::FollowLink) {
+            message = "will not follow the symbolic link " + file + ": " + STICKY_LINK;
+        } else {
+            message = failedStep(result, file) + ": " + files::errorText(result);
+        }
+        problems.push_back({problem.file, std::move(message)});
     }
-    if (result.result.step == FileStep::Interrupted) {
-        return {std::string("interrupted by ") + Interruption::nameOf(result.signal) +
-                    undone(result, names),
-                result.signal};
-    }
-    const std::string message =
-        result.failed == files::NO_FILE
-            ? failure(result.result, "the output directory " + inQuotes(directory))
-            : failure(result.result, inQuotes(names[result.failed]), "in " + inQuotes(directory));
-    return {message + undone(result, names), 0};
+    return problems;
+}
+
+BatchWrite writeFiles(std::span<const std::string_view> paths,
+                      const std::function<bool(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret,
+                      const std::function<std::string(std::size_t)>& cannotCompose,
+                      const std::function<int()>& interrupted) {
+    files::BatchOptions options;
+    options.ownerOnly = secret;
+    options.existing = files::Existing::Replace;
+    options.interrupted = interrupted;
+    const files::BatchResult result = files::saveFiles(paths, compose, options);
+    return outcomeOf(result, paths, [&] {
+        if (result.failed == files::NO_FILE) {
+            return failure(result.result, "the files");
+        }
+        return result.result.step == FileStep::Compose
+                   ? cannotCompose(result.failed)
+                   : failure(result.result, inQuotes(paths[result.failed]));
+    });
 }
 
 }  // namespace kx7

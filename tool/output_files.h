@@ -46,10 +46,24 @@ struct BatchWrite {
 // counts the work done as the file layer's batch does: twice a file; interrupted tells a
 // signal that asks the batch to stop.
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,
-                      const std::function<void(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t, std::string&)>& compose,
                       const std::function<bool(std::size_t)>& secret, bool replace,
                       const std::function<int()>& interrupted,
                       std::atomic<std::size_t>* steps = nullptr);
+
+// Every problem with files named by paths of their own that are to be replaced where they
+// are, as writeFiles would meet it, found before anything is written.
+std::vector<BatchNameProblem> checkFileNames(std::span<const std::string_view> paths);
+
+// The same for files named by paths of their own, in any folders, each replaced where it is
+// (its links followed), as saveFiles of the file layer does. When compose cannot give a
+// file's bytes, cannotCompose words why, as the start of the sentence; secret as for
+// writeBatch.
+BatchWrite writeFiles(std::span<const std::string_view> paths,
+                      const std::function<bool(std::size_t, std::string&)>& compose,
+                      const std::function<bool(std::size_t)>& secret,
+                      const std::function<std::string(std::size_t)>& cannotCompose,
+                      const std::function<int()>& interrupted);
 
 // The system's description of an error number, in English whatever the locale.
 std::string errorText(int error);

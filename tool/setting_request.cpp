@@ -60,7 +60,7 @@ void addProblem(std::vector<RequestProblem>& problems, const Setting& setting,
 
 std::string unknownMessage(std::string_view name) {
     std::string message =
-        "unknown parameter " + (maySetPassword(name) ? std::string(HIDDEN) : inQuotes(name));
+        "unknown parameter " + (maySetSecret(name) ? std::string(HIDDEN) : inQuotes(name));
     const std::vector<std::string> closest = closestNames(name, parameterNames());
     return message + (closest.empty() ? "; kx7resp-tool list parameters shows them"
                                       : "; did you mean " + joined(closest, " or ") + "?");
@@ -152,7 +152,7 @@ std::optional<SettingText> splitSetting(std::string_view argument, SettingOrigin
     if (equals == std::string_view::npos) {
         problems.push_back(
             {{},
-             option + ": " + (maySetPassword(argument) ? std::string(HIDDEN) : inQuotes(argument)) +
+             option + ": " + (maySetSecret(argument) ? std::string(HIDDEN) : inQuotes(argument)) +
                  " has no \"=\"; give " + form});
         return std::nullopt;
     }
@@ -200,7 +200,7 @@ std::vector<SettingText> readValuesFile(std::string_view bytes, std::string_view
                 break;
             case LineKind::Unreadable:
                 problems.push_back(
-                    {place, (maySetPassword(rest) ? std::string(HIDDEN) : inQuotes(trimmed(rest))) +
+                    {place, (maySetSecret(rest) ? std::string(HIDDEN) : inQuotes(trimmed(rest))) +
                                 " is neither a comment (* ...) nor a setting (NAME = value)"});
                 break;
         }

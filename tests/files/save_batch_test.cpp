@@ -70,6 +70,7 @@ class Batch : public FileFixture {
             [&](std::size_t i, std::string& bytes) {
                 EXPECT_TRUE(bytes.empty());
                 bytes = files[i].bytes;
+                return true;
             },
             options);
     }
@@ -319,6 +320,62 @@ TEST_F(Batch, FailurePartWayLeavesNoFileBehind) {
     expectResult(result, {FileStep::Write, EFBIG}, 1);
     EXPECT_EQ(snapshotOf(dir_), before);
     expectResult(save(dir_, files, Existing::Replace), {}, NO_FILE);
+}
+
+// Files named by paths of their own, in several folders: each replaced where it is, its link
+// followed and its other hard link kept; a compose that cannot give a file's bytes undoes the
+// batch; what a killed batch left in any of the folders goes.
+TEST_F(Batch, FilesInFoldersOfTheirOwnAreWrittenAllOrNothing) {
+    fs::create_directory(path("a"));
+    fs::create_directory(path("b"));
+    writeFile(path("a/one.rsp"), old_, 0640);
+    writeFile(path("b/two.rsp"), old_, 0600);
+    fs::create_hard_link(path("b/two.rsp"), path("a/two-again"));
+    writeFile(path("b/target.rsp"), old_, 0644);
+    fs::create_symlink("../b/target.rsp", path("a/link.rsp"));
+    writeFile(path("b/.kx7resp-0123456789abcdef"), "", 0600);
+    writeFile(path("b/.kx7resp-0123456789abcdef.3"), first_, 0600);
+    const std::string one = path("a/one.rsp");
+    const std::string two = path("b/two.rsp");
+    const std::string link = path("a/link.rsp");
+    const std::string_view paths[] = {one, two, link};
+    const std::string* bytes[] = {&first_, &second_, &third_};
+    const auto compose = [&](std::size_t failAt) {
+        return [&, failAt](std::size_t i, std::string& out) {
+            out = *bytes[i];
+            return i != failAt;
+        };
+    };
+
+    const auto before = snapshotOf(dir_);
+    const BatchResult failed = saveFiles(paths, compose(2), {.existing = Existing::Replace});
+    expectResult(failed, {FileStep::Compose, 0}, 2);
+    auto expected = before;
+    EXPECT_EQ(expected.erase("/b/.kx7resp-0123456789abcdef"), 1u);
+    EXPECT_EQ(expected.erase("/b/.kx7resp-0123456789abcdef.3"), 1u);
+    EXPECT_EQ(snapshotOf(dir_), expected) << "every file as it was; what a dead batch left gone";
+
+    expectResult(saveFiles(paths, compose(NO_FILE), {.existing = Existing::Replace}), {}, NO_FILE);
+    EXPECT_EQ(contentOf(one), first_);
+    EXPECT_EQ(modeOf(one), 0640);
+    EXPECT_EQ(contentOf(path("a/two-again")), second_) << "written in place";
+    EXPECT_EQ(contentOf(path("b/target.rsp")), third_);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentsOf(path("b")), (std::vector<std::pair<std::string, std::string>>{
+                                         {"target.rsp", third_}, {"two.rsp", second_}}));
+
+    // The same file twice, a directory and an empty path are refused before anything.
+    const std::string folder = path("b");
+    const std::string again = path("a/../a/one.rsp");
+    const std::string_view refused[] = {one, again, folder, ""};
+    const std::vector<BatchProblem> problems = inspectFiles(refused, Existing::Replace);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].file, 1u);
+    EXPECT_EQ(problems[0].sameAs, 0u);
+    EXPECT_EQ(problems[1].file, 2u);
+    EXPECT_EQ(problems[1].result, (FileResult{FileStep::Inspect, EISDIR}));
+    EXPECT_EQ(problems[2].file, 3u);
+    EXPECT_EQ(problems[2].result, (FileResult{FileStep::Inspect, ENOENT}));
 }
 
 std::optional<std::string> fromEnvironment(const char* variable) {

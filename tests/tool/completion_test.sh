@@ -32,7 +32,7 @@ expect() {
     fi
 }
 
-expect "kx7resp-tool " "generate list check lsp --help --version"
+expect "kx7resp-tool " "generate list check update diff lsp --help --version"
 expect "kx7resp-tool li" "list"
 expect "kx7resp-tool generate --p" "--product"
 expect "kx7resp-tool generate --no-" "--no-update-config --no-backup"
@@ -74,6 +74,14 @@ expect "kx7resp-tool check --format " "text json sarif github"
 expect "kx7resp-tool check --e" "--enable"
 expect "kx7resp-tool check --disable " ""
 expect "kx7resp-tool check ma" "machines.csv"
+expect "kx7resp-tool update --d" "--directory --dry-run --drop"
+expect "kx7resp-tool update --set-" "--set-from-file --set-from-env"
+expect "kx7resp-tool update --product kitprod --component l" "lenscomp"
+expect "kx7resp-tool update ma" "machines.csv"
+expect "kx7resp-tool update --set DIAGL" "DIAGLEVEL="
+expect "kx7resp-tool update --unset diagl" "DIAGLEVEL"
+expect "kx7resp-tool diff --format " "text json"
+expect "kx7resp-tool diff machines.csv ma" "machines.csv"
 
 if [[ $failures -ne 0 ]]; then
     exit 1

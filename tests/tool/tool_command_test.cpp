@@ -153,17 +153,17 @@ TEST_F(ToolCommand, RefusalsAndUsageErrors) {
         {"unknown product to list", {"list", "components", "--product", "x"}, 1,
          "kx7resp-tool: unknown product 'x'; ..."},
         {"no command", {}, 2,
-         "kx7resp-tool: a command is required: generate, list, check or lsp (kx7resp-tool --help shows "
-         "the usage)"},
+         "kx7resp-tool: a command is required: generate, list, check, diff, update or lsp "
+         "(kx7resp-tool --help shows the usage)"},
         {"a misspelled command", {"chek", "x.rsp"}, 2,
-         "kx7resp-tool: unknown command 'chek'; the commands are generate, list, check and lsp; did you "
-         "mean check? (kx7resp-tool --help shows the usage)"},
+         "kx7resp-tool: unknown command 'chek'; the commands are generate, list, check, diff, "
+         "update and lsp; did you mean check? (kx7resp-tool --help shows the usage)"},
         {"a misspelled list", {"list", "prodcts"}, 2,
          "kx7resp-tool: unknown list command 'prodcts'; the list commands are products, "
          "components and parameters; did you mean products? (kx7resp-tool --help shows the usage)"},
         {"an option before the command", {"--frobnicate"}, 2,
          "kx7resp-tool: unknown option '--frobnicate'; the command comes first: generate, list, "
-         "check or lsp (kx7resp-tool --help shows the usage)"},
+         "check, diff, update or lsp (kx7resp-tool --help shows the usage)"},
         {"an option where a file is", {"check", "-x.rsp"}, 2,
          "kx7resp-tool: unknown option '-x.rsp' for check; a file whose name begins with - is "
          "named as ./-x.rsp, or after -- (kx7resp-tool --help shows the usage)"},

@@ -705,5 +705,89 @@ TEST_F(ToolBatch, TheNextBatchCleansUpAfterAKilledOne) {
     EXPECT_EQ(after.at("f33.rsp"), kit_);
 }
 
+// An update of three files in two folders killed at each of its system calls in turn, from
+// the first that names one of them: every file holds its old bytes or its new ones, whole,
+// and no other name is there but the hidden names a killed batch leaves (which the next one
+// removes). Once the renames have begun, files may be old and new side by side; once a file
+// is new, it stays new.
+TEST_F(ToolFiles, AnUpdateKilledAtAnySystemCallLeavesEachFileOldOrNew) {
+    if (const std::string missing = straceMissing(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const std::vector<std::string> files{"a.rsp", "sub/b.rsp", "sub/c.rsp"};
+    const std::vector<std::string> args{"update",    "a.rsp", "sub/b.rsp",
+                                        "sub/c.rsp", "--set", "DIAGLEVEL=2"};
+    std::map<std::string, std::string> old;
+    std::map<std::string, std::string> fresh;
+    for (std::uint32_t row = 0; row < 3; ++row) {
+        const char* products[] = {"++HubProd++", "++LoneProd++", "++KitProd++"};
+        ResponseChoices choices{row, products[row], "C:\\KX7", {}, row != 1, row == 1};
+        old[files[row]] = composeResponseFile(choices, "or", CodeSet());
+        ResponseSettings settings;
+        settings.set(17, "2");  // DIAGLEVEL
+        fresh[files[row]] = composeResponseFile(choices, settings, "or", CodeSet());
+    }
+    const auto prepare = [&] {
+        fs::remove_all(dir_ / "work");
+        fs::create_directories(dir_ / "work" / "sub");
+        for (const auto& [name, bytes] : old) {
+            put(dir_ / "work" / name, bytes);
+        }
+    };
+    // The files, and the names that are neither they nor a batch's hidden ones.
+    const auto left = [&] {
+        std::map<std::string, std::string> found;
+        std::vector<std::string> strays;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "work")) {
+            const std::string path = fs::relative(entry.path(), dir_ / "work").string();
+            const std::string name = entry.path().filename().string();
+            if (old.count(path) != 0) {
+                found[path] = contentOf(entry.path());
+            } else if (!name.starts_with(".kx7resp-") && path != "sub") {
+                strays.push_back(path);
+            }
+        }
+        EXPECT_EQ(strays, std::vector<std::string>{});
+        return found;
+    };
+    prepare();
+    ASSERT_EQ(traced({}, args).exitCode, 0);
+    ASSERT_EQ(left(), fresh);
+    const std::vector<Call> calls = callsIn(trace_);
+    const auto first = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+        return call.name != "execve" && call.line.find("a.rsp") != std::string::npos;
+    });
+    ASSERT_NE(first, calls.end());
+
+    std::map<std::string, int> seen;
+    std::map<std::string, bool> becameNew;
+    std::size_t kills = 0;
+    std::size_t mixed = 0;
+    for (auto call = calls.begin(); call != calls.end(); ++call) {
+        const int nth = ++seen[call->name];
+        if (call < first || call->name == "exit_group") {
+            continue;
+        }
+        SCOPED_TRACE("killed at " + call->line);
+        prepare();
+        const ToolRun killed = traced(
+            {"-e", "inject=" + call->name + ":signal=KILL:when=" + std::to_string(nth)}, args);
+        EXPECT_EQ(killed.signal, SIGKILL);
+        ++kills;
+        std::size_t news = 0;
+        for (const auto& [name, bytes] : left()) {
+            const bool isNew = bytes == fresh.at(name);
+            EXPECT_TRUE(isNew || bytes == old.at(name)) << name;
+            EXPECT_FALSE(becameNew[name] && !isNew) << name << " was new and is old again";
+            becameNew[name] = becameNew[name] || isNew;
+            news += isNew ? 1 : 0;
+        }
+        mixed += news > 0 && news < files.size() ? 1 : 0;
+    }
+    EXPECT_GT(kills, 30u);
+    EXPECT_GT(mixed, 0u) << "kills between the renames";
+    EXPECT_EQ(becameNew.size(), files.size());
+}
+
 }  // namespace
 }  // namespace kx7
