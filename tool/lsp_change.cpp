@@ -296,7 +296,14 @@ class Reader {
                     break;
                 }
             }
-            // A backslash, which the bytes before the closing quote hold the rest of.
+            // A backslash, which the bytes before the closing quote hold the rest of; most
+            // often a CR LF line end.
+            if (end - at >= 4 && std::memcmp(data + at, "\\r\\n", 4) == 0) {
+                std::memcpy(to, "\r\n", 2);
+                to += 2;
+                at += 4;
+                continue;
+            }
             const auto escaped = static_cast<unsigned char>(data[at + 1]);
             if (const char c = escaped < ESCAPES.size() ? ESCAPES[escaped] : '\0'; c != '\0') {
                 *to++ = c;
