@@ -239,27 +239,6 @@ std::optional<ValueProblem> checkWord(const ValueRule& rule, std::string_view te
     return problem(ValueFault::NotAccepted, offset, text.size(), "is not " + wordsText(rule));
 }
 
-// Calls each(begin, end) with the span of every comma-separated item of text, without the
-// blanks around it, until it returns false.
-template <typename Each>
-void forEachItem(std::string_view text, Each each) {
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        std::size_t begin = start;
-        std::size_t end = comma;
-        while (begin < end && isBlank(text[begin])) {
-            ++begin;
-        }
-        while (end > begin && isBlank(text[end - 1])) {
-            --end;
-        }
-        if (!each(begin, end) || comma == text.size()) {
-            return;
-        }
-        start = comma + 1;
-    }
-}
-
 // Comma-separated items, each checked by checkItem; the first error wins, then the length
 // of the whole list, then the first warning.
 template <typename CheckItem>

@@ -4,6 +4,7 @@
 // beside the parameter's description (valueRuleFor), so that what the file says a value may
 // be and what is accepted cannot drift apart.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "catalogue/parameters.h"
+#include "text/ascii_text.h"
 
 namespace kx7 {
 
@@ -87,6 +89,27 @@ std::string valueKey(const ParameterEntry& row, std::string_view value);
 // the rule's words in other letters written as the description spells it; anything else as
 // it stands.
 std::string valueAsDescribed(const ParameterEntry& row, std::string_view value);
+
+// Calls each(begin, end) with the span of every comma-separated item of text, without the
+// blanks around it, until it returns false.
+template <typename Each>
+void forEachItem(std::string_view text, Each each) {
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        std::size_t begin = start;
+        std::size_t end = comma;
+        while (begin < end && isBlank(text[begin])) {
+            ++begin;
+        }
+        while (end > begin && isBlank(text[end - 1])) {
+            --end;
+        }
+        if (!each(begin, end) || comma == text.size()) {
+            return;
+        }
+        start = comma + 1;
+    }
+}
 
 // Whether the row's rule is bounded by MAXAGENTS.
 bool boundedByMaxAgents(const ParameterEntry& row);

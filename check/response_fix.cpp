@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/parameters.h"
+#include "catalogue/value_check.h"
 #include "check/catalogue_texts.h"
 #include "response/response_format.h"
 #include "text/ascii_text.h"
@@ -178,21 +179,11 @@ class FixFinder {
             if (rule.kind == RuleKind::Word) {
                 mend(line.value, otherCaseOf(text, rule.words()));
             } else if (rule.kind == RuleKind::WordList) {
-                // Each item between commas, without the blanks around it.
-                for (std::size_t start = 0; start <= text.size();) {
-                    const std::size_t comma = std::min(text.find(',', start), text.size());
-                    std::size_t begin = start;
-                    std::size_t end = comma;
-                    while (begin < end && isBlank(text[begin])) {
-                        ++begin;
-                    }
-                    while (end > begin && isBlank(text[end - 1])) {
-                        --end;
-                    }
+                forEachItem(text, [&](std::size_t begin, std::size_t end) {
                     mend({line.value.offset + begin, end - begin},
                          otherCaseOf(text.substr(begin, end - begin), rule.words()));
-                    start = comma + 1;
-                }
+                    return true;
+                });
             }
         }
         if (!edits.empty()) {
