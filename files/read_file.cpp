@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "files/write_support.h"
 
@@ -90,6 +91,45 @@ ReadResult readFile(const std::string& path, const ReadOptions& options) {
         readAll(fd.get(), options, 0, result);
     }
     return result;
+}
+
+Present comparePresent(int directory, const std::string& name,
+                       const std::function<bool(std::string&)>& compose, bool ownerOnly) {
+    // Non-blocking, so that a FIFO put under the name keeps nothing waiting.
+    const detail::Descriptor fd(
+        openat(directory, name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno == ENOENT ? Present::Nothing : Present::Different;
+    }
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (ownerOnly && (status.st_mode & 077) != 0)) {
+        return Present::Different;
+    }
+    std::string bytes;
+    if (!compose(bytes) || static_cast<std::size_t>(status.st_size) != bytes.size()) {
+        return Present::Different;
+    }
+    char block[16384];
+    std::size_t compared = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Present::Different;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        if (size == 0) {
+            return compared == bytes.size() ? Present::Same : Present::Different;
+        }
+        if (size > bytes.size() - compared ||
+            std::memcmp(block, bytes.data() + compared, size) != 0) {
+            return Present::Different;
+        }
+        compared += size;
+    }
 }
 
 }  // namespace kx7::files

@@ -35,4 +35,18 @@ ReadResult readFile(const std::string& path, const ReadOptions& options);
 // non-blocking is waited for.
 ReadResult readDescriptor(int fd, const ReadOptions& options);
 
+// What a file that would be written under `name` in `directory` (a descriptor) finds there.
+enum class Present : std::uint8_t {
+    Nothing,    // no such name, or a symbolic link that leads nowhere
+    Same,       // a regular file that holds the bytes already
+    Different,  // anything else: other bytes, another kind of file, one it cannot read
+};
+
+// Compares the file under `name` (links followed) with the bytes that `compose` gives,
+// asked only when a regular file of some size is there; the file is read a block at a time,
+// and never waited for. ownerOnly: the bytes hold a secret, and a file that its group or
+// others may use is Different, whatever it holds.
+Present comparePresent(int directory, const std::string& name,
+                       const std::function<bool(std::string&)>& compose, bool ownerOnly);
+
 }  // namespace kx7::files
