@@ -19,10 +19,56 @@ bool goOn(const ReadOptions& options) {
     return !options.stop || !options.stop();
 }
 
+// One read, made again when a signal interrupts it (unless options.stop says otherwise) and
+// waited for on a descriptor that was left non-blocking: what read(2) gives, or -1 with errno.
+ssize_t readSome(int fd, char* data, std::size_t size, const ReadOptions& options) {
+    for (;;) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EINTR && goOn(options)) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, -1) >= 0 || (errno == EINTR && goOn(options))) {
+                continue;
+            }
+        }
+        return -1;
+    }
+}
+
+// Reads to the end a block at a time, each handed on.
+void readBlocks(int fd, const ReadOptions& options, ReadResult& result) {
+    constexpr std::size_t BLOCK = 1 << 20;
+    std::string block(BLOCK, '\0');
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t got = readSome(fd, block.data(), block.size(), options);
+        if (got <= 0) {
+            result.error = got < 0 ? errno : 0;
+            return;
+        }
+        total += static_cast<std::size_t>(got);
+        if (total > options.limit) {
+            result.tooLarge = true;
+            result.error = EFBIG;
+            return;
+        }
+        options.blocks(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+}
+
 // Reads to the end straight into the result's bytes; `expected` is the size fstat gave, if
 // any, so that a regular file takes one read and a second that finds the end, into a buffer of
 // its own size rather than a larger one filled with zeros first.
 void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResult& result) {
+    if (options.blocks) {
+        readBlocks(fd, options, result);
+        return;
+    }
     std::string& bytes = result.bytes;
     // One byte more than the limit tells an input that is too large.
     const std::size_t room = std::max(options.limit, options.limit + 1);
@@ -38,19 +84,10 @@ void readAll(int fd, const ReadOptions& options, std::size_t expected, ReadResul
             }
             bytes.resize(std::min(std::max<std::size_t>(bytes.size() * 2, 4096), room));
         }
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        const ssize_t got = readSome(fd, bytes.data() + used, bytes.size() - used, options);
         if (got > 0) {
             used += static_cast<std::size_t>(got);
             continue;
-        }
-        if (got < 0 && errno == EINTR && goOn(options)) {
-            continue;
-        }
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd, POLLIN, 0};
-            if (poll(&ready, 1, -1) >= 0 || (errno == EINTR && goOn(options))) {
-                continue;
-            }
         }
         result.error = got < 0 ? errno : 0;
         bytes.resize(result.error != 0 ? 0 : used);

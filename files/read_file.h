@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kx7::files {
 
@@ -15,6 +16,9 @@ struct ReadOptions {
     std::size_t limit = 0;  // the most bytes the input may hold
     // Asked when a signal interrupts the open or a read; true ends the read with EINTR.
     std::function<bool()> stop{};
+    // When given, each block is handed to it as it is read, and none is kept in the result's
+    // bytes: an input of any size takes the memory of one block.
+    std::function<void(std::string_view)> blocks{};
 };
 
 struct ReadResult {

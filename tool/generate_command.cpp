@@ -1,5 +1,6 @@
 #include "tool/generate_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -26,25 +27,35 @@ std::string orWord() {
     return loadText(stringTable(), IDS_OR, OR_BUFFER);
 }
 
-// A batch file holds a row of some dozens of bytes for each response file: 16 MiB is room for
-// a few hundred thousand of them, and keeps a device that never ends, or a file that is no
-// batch file, from filling the memory.
-constexpr std::size_t LARGEST_BATCH_FILE = 16 * 1024 * 1024;
+// A batch file holds a row of some dozens of bytes for each response file: 256 MiB is room for
+// a few million of them, and keeps a device that never ends, or a file that is no batch file,
+// from filling the memory.
+constexpr std::size_t LARGEST_BATCH_FILE = std::size_t{256} * 1024 * 1024;
 
-// The whole of the file, or of standard input for "-"; an error sentence otherwise.
-std::string readAll(const std::string& name, std::string& bytes) {
-    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE};
-    files::ReadResult read = name == STANDARD_STREAM ? files::readDescriptor(STDIN_FILENO, options)
-                                                     : files::readFile(name, options);
+// The file, or standard input for "-", read in blocks that go to the reader as they come; an
+// error sentence otherwise.
+std::string readBatch(const std::string& name, BatchReader& reader) {
+    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE,
+                                     .blocks = [&](std::string_view bytes) { reader.feed(bytes); }};
+    const files::ReadResult read = name == STANDARD_STREAM
+                                       ? files::readDescriptor(STDIN_FILENO, options)
+                                       : files::readFile(name, options);
     if (read.tooLarge) {
         return "cannot read " + inQuotes(name) +
-               ": larger than 16 MiB, which no batch file is (a row for each response file)";
+               ": larger than 256 MiB, which no batch file is (a row for each response file)";
     }
     if (!read.ok()) {
         return "cannot read " + inQuotes(name) + ": " + errorText(read.error);
     }
-    bytes = std::move(read.bytes);
     return {};
+}
+
+// The size of a regular file, or of standard input for "-" when it is one; else 0.
+std::size_t sizeOf(const std::string& name) {
+    struct stat status {};
+    const int found =
+        name == STANDARD_STREAM ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
+    return found == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
 }
 
 // A values file is a fragment of a response file, which holds at most 1 MiB; a value read
@@ -182,8 +193,9 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
                     "; nothing was written");
         Interruption::endBy(signal);
     };
-    std::string csv;
-    if (std::string failure = readAll(batch, csv); !failure.empty()) {
+    // Each row is planned as it is read: no more of the batch file is held than a line.
+    BatchReader reader(settings, codeSet, sizeOf(batch));
+    if (std::string failure = readBatch(batch, reader); !failure.empty()) {
         if (Interruption::signal() != 0) {
             interrupted("while reading the batch file");
         }
@@ -191,23 +203,24 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
-    BatchPlan plan = planBatch(csv, settings, codeSet);
+    BatchPlan plan = reader.finish();
     plan.settingProblems.insert(plan.settingProblems.begin(),
                                 std::make_move_iterator(problems.begin()),
                                 std::make_move_iterator(problems.end()));
-    csv = std::string();
 
     std::vector<std::string_view> names;
     names.reserve(plan.entries.size());
     for (const BatchEntry& entry : plan.entries) {
-        names.emplace_back(entry.file);
+        names.push_back(plan.fileOf(entry));
     }
     // Each file is composed when its turn comes: only one file's bytes are held at a time.
     const std::string word = orWord();
+    ResponseChoices choicesOfFile;
     ResponseSettings settingsOfFile;
     const auto compose = [&](std::size_t file, std::string& bytes) {
+        plan.choicesOf(plan.entries[file], choicesOfFile);
         plan.settingsOf(plan.entries[file], settingsOfFile);
-        appendResponseFile(bytes, plan.entries[file].choices, settingsOfFile, word, codeSet);
+        appendResponseFile(bytes, choicesOfFile, settingsOfFile, word, codeSet);
         return true;
     };
     const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
@@ -272,17 +285,20 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     }
 
     // Only the files that change are written; an unchanged one keeps its name, its bytes and
-    // its times.
+    // its times. Where none is unchanged, the batch's own names serve.
     std::vector<std::size_t> written;
-    std::vector<std::string_view> writtenNames;
-    written.reserve(names.size() - counts[static_cast<std::size_t>(FileChange::Unchanged)]);
-    writtenNames.reserve(written.capacity());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (changes[i] != FileChange::Unchanged) {
-            written.push_back(i);
-            writtenNames.push_back(names[i]);
+    std::vector<std::string_view> changedNames;
+    if (counts[static_cast<std::size_t>(FileChange::Unchanged)] != 0) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (changes[i] != FileChange::Unchanged) {
+                written.push_back(i);
+                changedNames.push_back(names[i]);
+            }
         }
     }
+    const std::span<const std::string_view> writtenNames =
+        counts[static_cast<std::size_t>(FileChange::Unchanged)] != 0 ? changedNames : names;
+    const auto entryOf = [&](std::size_t file) { return written.empty() ? file : written[file]; };
     BatchWrite outcome;
     {
         // Each file counts twice, once written and once under its name.
@@ -293,9 +309,9 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
                 outcome = writeBatch(
                     outputDirectory, writtenNames,
                     [&](std::size_t file, std::string& bytes) {
-                        return compose(written[file], bytes);
+                        return compose(entryOf(file), bytes);
                     },
-                    [&](std::size_t file) { return secret(written[file]); }, force,
+                    [&](std::size_t file) { return secret(entryOf(file)); }, force,
                     Interruption::signal, &steps);
             },
             [&] { return steps.load(std::memory_order_relaxed) / 2; });
