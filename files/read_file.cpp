@@ -1,5 +1,6 @@
 #include "files/read_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "files/write_support.h"
@@ -128,6 +130,51 @@ ReadResult readFile(const std::string& path, const ReadOptions& options) {
         readAll(fd.get(), options, 0, result);
     }
     return result;
+}
+
+bool forEachName(int directory, const std::function<void(std::string_view)>& each) {
+    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        each(entry->d_name);
+    }
+    const bool whole = errno == 0;
+    closedir(listing);
+    return whole;
+}
+
+std::vector<char> presentNames(int directory, std::span<const std::string_view> names,
+                               const std::function<void(std::string_view)>& each) {
+    std::vector<char> present(names.size(), 0);
+    // The names in their order, a number each, to look each entry up in.
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    const bool whole = forEachName(directory, [&](std::string_view name) {
+        auto at = std::lower_bound(order.begin(), order.end(), name,
+                                   [&](std::size_t i, std::string_view n) { return names[i] < n; });
+        // A name given twice is present for each of its places.
+        for (; at != order.end() && names[*at] == name; ++at) {
+            present[*at] = 1;
+        }
+        if (each) {
+            each(name);
+        }
+    });
+    if (!whole) {
+        present.assign(names.size(), 1);
+    }
+    return present;
 }
 
 Present comparePresent(int directory, const std::string& name,

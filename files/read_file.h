@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx7::files {
 
@@ -38,6 +40,15 @@ ReadResult readFile(const std::string& path, const ReadOptions& options);
 // The same for a descriptor that is open already, such as standard input; one that was left
 // non-blocking is waited for.
 ReadResult readDescriptor(int fd, const ReadOptions& options);
+
+// Every name that the directory (a descriptor) holds, handed to `each` in turn; false when
+// the directory cannot be read to its end.
+bool forEachName(int directory, const std::function<void(std::string_view)>& each);
+
+// Which of `names` the directory holds, from one reading of it: 1 for each name it holds, or
+// for every name when it cannot be read to its end. Every name it holds goes to `each` too.
+std::vector<char> presentNames(int directory, std::span<const std::string_view> names,
+                               const std::function<void(std::string_view)>& each = {});
 
 // What a file that would be written under `name` in `directory` (a descriptor) finds there.
 enum class Present : std::uint8_t {

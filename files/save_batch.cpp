@@ -1,6 +1,5 @@
 #include "files/save_batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -224,16 +223,35 @@ class Inspection {
     }
 
     void checkNames() {
-        std::unordered_map<std::string_view, std::size_t> first;
-        first.reserve(names_.size());
+        const auto good = [&](std::string_view name) {
+            return plainName(name) && name.size() <= NAME_MAX;
+        };
+        // The good names in their order, equal ones in the order of the batch: each after the
+        // first of its kind is given twice.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (good(names_[i])) {
+                order.push_back(i);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
+        std::vector<std::size_t> first(names_.size(), NO_FILE);
+        for (std::size_t k = 1, lead = 0; k < order.size(); ++k) {
+            if (names_[order[k]] == names_[order[lead]]) {
+                first[order[k]] = order[lead];
+            } else {
+                lead = k;
+            }
+        }
         for (std::size_t i = 0; i < names_.size(); ++i) {
             const std::string_view name = names_[i];
             if (!plainName(name)) {
                 problem(i, failed(FileStep::Inspect, EINVAL));
             } else if (name.size() > NAME_MAX) {
                 problem(i, failed(FileStep::Inspect, ENAMETOOLONG));
-            } else if (const auto [at, isNew] = first.emplace(name, i); !isNew) {
-                problem(i, failed(FileStep::Inspect, EINVAL), at->second);
+            } else if (first[i] != NO_FILE) {
+                problem(i, failed(FileStep::Inspect, EINVAL), first[i]);
             }
         }
     }
@@ -257,56 +275,20 @@ class Inspection {
     // One reading of the output directory: which of the batch's names it holds, and the
     // hidden names that other batches left.
     std::vector<char> readListing() {
-        std::vector<char> present(names_.size(), 0);
-        std::unordered_map<std::string_view, std::size_t> index;
-        index.reserve(names_.size());
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            index.emplace(names_[i], i);
-        }
-        const int fd = openat(folders_[0].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-        if (listing == nullptr) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            // Every name is asked for.
-            present.assign(names_.size(), 1);
-            return present;
-        }
-        errno = 0;
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (const auto found = index.find(name); found != index.end()) {
-                present[found->second] = 1;
-            }
+        return presentNames(folders_[0].fd.get(), names_, [&](std::string_view name) {
             if (const std::string_view batch = batchOf(name); !batch.empty()) {
                 leftovers_[0][std::string(batch)].emplace_back(name);
             }
-        }
-        if (errno != 0) {
-            present.assign(names_.size(), 1);
-        }
-        closedir(listing);
-        return present;
+        });
     }
 
     // The hidden names that other batches left in a folder.
     void readLeftovers(std::uint32_t folder) {
-        const int fd = openat(folders_[folder].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-        if (listing == nullptr) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            return;
-        }
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
+        forEachName(folders_[folder].fd.get(), [&](std::string_view name) {
             if (const std::string_view batch = batchOf(name); !batch.empty()) {
                 leftovers_[folder][std::string(batch)].emplace_back(name);
             }
-        }
-        closedir(listing);
+        });
     }
 
     // The copy of a file written in place waits in its own folder, or where that takes no new

@@ -450,6 +450,27 @@ class Unpacker {
     std::size_t at_;
 };
 
+// The texts of each product and of the components it offers, in the dialog's order, made once
+// for every row of every batch.
+struct ProductTexts {
+    std::string product;
+    std::vector<std::pair<std::uint32_t, std::string>> components;  // bit and text
+};
+
+const ProductTexts& textsOf(std::uint32_t productRow) {
+    static const std::array<ProductTexts, PRODUCT_COUNT> texts = [] {
+        std::array<ProductTexts, PRODUCT_COUNT> all;
+        for (std::uint32_t row = 0; row < PRODUCT_COUNT; ++row) {
+            all[row].product = productText(row);
+            for (const ComponentEntry* component : offeredComponents(row)) {
+                all[row].components.emplace_back(component->bit, componentText(*component));
+            }
+        }
+        return all;
+    }();
+    return texts[productRow];
+}
+
 constexpr unsigned UPDATE_CONFIG_BIT = 1;
 constexpr unsigned SAVE_BACKUP_BIT = 2;
 
@@ -461,10 +482,10 @@ BatchEntry BatchPlan::add(std::size_t line, std::string_view file, const Respons
     // The product and its components by their rows: their texts follow from those.
     putNumber(store_, choices.productRow);
     std::uint32_t components = 0;
-    for (const ComponentEntry* component : offeredComponents(choices.productRow)) {
-        if (std::find(choices.components.begin(), choices.components.end(),
-                      componentText(*component)) != choices.components.end()) {
-            components |= component->bit;
+    for (const auto& [bit, text] : textsOf(choices.productRow).components) {
+        if (std::find(choices.components.begin(), choices.components.end(), text) !=
+            choices.components.end()) {
+            components |= bit;
         }
     }
     putNumber(store_, components);
@@ -497,12 +518,13 @@ void BatchPlan::choicesOf(const BatchEntry& entry, ResponseChoices& out) const {
     Unpacker in(store_, entry.at);
     in.text();
     out.productRow = static_cast<std::uint32_t>(in.number());
-    out.productText = productText(out.productRow);
+    const ProductTexts& texts = textsOf(out.productRow);
+    out.productText = texts.product;
     const std::size_t components = in.number();
     out.components.clear();
-    for (const ComponentEntry* component : offeredComponents(out.productRow)) {
-        if ((components & component->bit) != 0) {
-            out.components.push_back(componentText(*component));
+    for (const auto& [bit, text] : texts.components) {
+        if ((components & bit) != 0) {
+            out.components.push_back(text);
         }
     }
     out.directory.assign(in.text());
@@ -518,13 +540,17 @@ void BatchPlan::settingsOf(const BatchEntry& entry, ResponseSettings& out) const
     in.number();
     in.text();
     in.number();
+    // Without shared settings the row's own are the file's.
     ResponseSettings own;
-    own.values.resize(in.number());
-    for (ParameterSetting& setting : own.values) {
+    ResponseSettings& into = shared.empty() ? out : own;
+    into.values.resize(in.number());
+    for (ParameterSetting& setting : into.values) {
         setting.row = static_cast<std::uint16_t>(in.number());
         setting.value.assign(in.text());
     }
-    mergeSettings(shared, own, out);
+    if (!shared.empty()) {
+        mergeSettings(shared, own, out);
+    }
 }
 
 std::string fileNameProblem(std::string_view name) {

@@ -182,8 +182,14 @@ std::vector<FileChange> compareBatch(const std::string& directory,
     if (fd < 0) {
         return changes;
     }
+    // Only the names that the directory holds are looked at, so that a batch into a new
+    // directory costs no call for each file.
+    const std::vector<char> present = files::presentNames(fd, names);
     std::string name;
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (present[i] == 0) {
+            continue;
+        }
         name.assign(names[i]);
         switch (files::comparePresent(
             fd, name, [&](std::string& bytes) { return compose(i, bytes); }, secret(i))) {
