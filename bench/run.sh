@@ -15,6 +15,9 @@
 #   9. kx7resp-tool update over 10,000 response files, beside a plain C floor that reads,
 #      writes and syncs the same files (bench/update_diff.sh);
 #  10. kx7resp-tool diff of two files, process start to exit, beside /bin/true (the same).
+#  11. kx7resp-tool generate --batch of 10,000, 100,000 and 1,000,000 rows with five settings
+#      each, on a tmpfs and the million on the disk, beside the plain C floor, with a plot of
+#      time and peak memory against rows (bench/batch_scale.sh).
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -291,6 +294,10 @@ echo "== 9. and 10. kx7resp-tool update over 10,000 files, and diff"
 source bench/update_diff.sh
 update_diff_figures "$build" "$work" "$batch_runs"
 echo "update $update_best ms against $update_floor_best ms ($update_ratio); diff $diff_tool ms against $diff_true ms ($diff_ratio)"
+echo "== 11. kx7resp-tool: a batch of a million rows"
+source bench/batch_scale.sh
+batch_scale_figures "$build" "$work" 3
+echo "a million rows on the disk $scale_disk_tool ms against $scale_disk_floor ms ($scale_disk_ratio), peak $scale_disk_rss kB"
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -316,7 +323,7 @@ vars=(date cores cpu memory system kernel commit runs width height
   update_files update_bytes update_best update_floor_best update_ratio update_verdict update_ms
   update_floor_ms update_median_ratio update_hf
   update_floor_hf update_hf_ratio update_calls update_floor_calls diff_tool diff_true
-  diff_ratio diff_tool_min diff_true_min diff_min_ratio diff_verdict)
+  diff_ratio diff_tool_min diff_true_min diff_min_ratio diff_verdict "${batch_scale_vars[@]}")
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)
