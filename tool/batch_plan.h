@@ -84,7 +84,8 @@ BatchPlan planBatch(std::string_view csv, std::span<const SettingText> shared,
                     const CodeSet& codeSet);
 
 // The same for a batch file that comes in blocks, each planned as it comes, so that no more of
-// the file is held than a line. expected: the file's size, if known.
+// the file is held than a line. expected: the file's size, if known. The code set is held by
+// reference until finish.
 class BatchReader {
   public:
     BatchReader(std::span<const SettingText> shared, const CodeSet& codeSet,

@@ -141,7 +141,8 @@ TEST(PlanBatch, ABatchFileInBlocksIsPlannedAsAWhole) {
         "a.rsp,kitprod,7\r\n"
         "con.rsp,consoleprod,3";
     const BatchPlan whole = planBatch(csv, {}, CodeSet());
-    BatchReader reader({}, CodeSet());
+    const CodeSet codeSet;
+    BatchReader reader({}, codeSet);
     for (const char byte : csv) {
         reader.feed(std::string_view(&byte, 1));
     }
