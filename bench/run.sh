@@ -16,7 +16,10 @@
 #      writes and syncs the same files (bench/update_diff.sh);
 #  10. kx7resp-tool diff of two files, process start to exit, beside /bin/true (the same);
 #  11. kx7resp-tool lsp: from a change of a 2,000-line file to its diagnostics, beside an echo
-#      server with the same framing and the same message size.
+#      server with the same framing and the same message size;
+#  12. kx7resp-tool generate --batch of 10,000, 100,000 and 1,000,000 rows with five settings
+#      each, on a tmpfs and the million on the disk, beside the plain C floor, with a plot of
+#      time and peak memory against rows (bench/batch_scale.sh).
 # Usage: bench/run.sh [RUNS]   (RUNS: start-up runs per program, 100 unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -307,6 +310,11 @@ lsp_edit_verdict=$(within "$lsp_edit_ratio" 2)
 echo "whole text $lsp_full_us us against $lsp_echo_full_us us ($lsp_full_ratio);" \
   "one character $lsp_edit_us us against $lsp_echo_edit_us us ($lsp_edit_ratio)"
 
+echo "== 12. kx7resp-tool: a batch of a million rows"
+source bench/batch_scale.sh
+batch_scale_figures "$build" "$work" 3
+echo "a million rows on the disk $scale_disk_tool ms against $scale_disk_floor ms ($scale_disk_ratio), peak $scale_disk_rss kB"
+
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 system=$(. /etc/os-release && echo "$PRETTY_NAME")
@@ -333,7 +341,7 @@ vars=(date cores cpu memory system kernel commit runs width height
   diff_ratio diff_tool_min diff_true_min diff_min_ratio diff_verdict
   lsp_rounds lsp_lines lsp_file_bytes lsp_full_bytes
   lsp_edit_bytes lsp_full_us lsp_echo_full_us lsp_edit_us lsp_echo_edit_us lsp_full_ratio
-  lsp_edit_ratio lsp_full_verdict lsp_edit_verdict)
+  lsp_edit_ratio lsp_full_verdict lsp_edit_verdict "${batch_scale_vars[@]}")
 write_verdict=$(within "$write_ratio" 10)
 startup_verdict=$(within "$startup_ratio" 1.2)
 rss_verdict=$(within "$rss_ratio" 1.15)

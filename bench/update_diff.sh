@@ -107,15 +107,7 @@ update_diff_figures() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
-  cd "$(dirname "$0")/.."
-  source scripts/ensure-deps.sh
-  ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-  build=build-bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX7_BUILD_BENCH=ON \
-    -DKX7_BUILD_TESTS=OFF -DKX7_BUILD_GUI=ON >/dev/null
-  cmake --build "$build" -j2 --target kx7resp-tool tool_batch_floor
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  source "$(dirname "$0")/alone.sh"
   update_diff_figures "$build" "$work" "${1:-15}"
   echo "update of $update_files files ($update_bytes bytes): best $update_best ms against" \
     "$update_floor_best ms ($update_ratio, $update_verdict); medians $update_ms against" \

@@ -1,6 +1,5 @@
 #include "files/save_batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -112,7 +111,36 @@ struct Target {
     mode_t mode = 0;         // of the old file
     uid_t owner = 0;
     gid_t group = 0;
-    std::string name;  // its name in its folder when a link led there; else the batch's name
+};
+
+// The names of the files in their folders: the batch's name, or of a path its last part;
+// where a link led elsewhere, the name it led to, kept aside since few files have one.
+class TargetNames {
+  public:
+    TargetNames(std::span<const std::string_view> names, bool paths)
+        : names_(names), paths_(paths) {}
+
+    std::string_view plain(std::size_t i) const {
+        return paths_ ? detail::lastComponent(names_[i]) : names_[i];
+    }
+    std::string_view operator[](std::size_t i) const {
+        if (!linked_.empty()) {
+            if (const auto found = linked_.find(i); found != linked_.end()) {
+                return found->second;
+            }
+        }
+        return plain(i);
+    }
+    void lead(std::size_t i, std::string_view name) {
+        if (name != plain(i)) {
+            linked_[i] = std::string(name);
+        }
+    }
+
+  private:
+    std::span<const std::string_view> names_;
+    bool paths_;
+    std::unordered_map<std::size_t, std::string> linked_;
 };
 
 // How a new file may take the place of `file` in `folder`: by a rename where the directory
@@ -133,7 +161,8 @@ class Inspection {
           names_(names),
           existing_(existing),
           targets_(names.size()),
-          bad_(names.size(), 0) {}
+          bad_(names.size(), 0),
+          targetNames_(names, directory == nullptr) {}
 
     std::vector<BatchProblem> run() {
         if (directory_ == nullptr) {
@@ -152,6 +181,9 @@ class Inspection {
                 look(i, present[i] != 0);
             }
         }
+        linksIntoTheDirectory();
+        seen_ = {};
+        newNames_ = {};
         return std::move(problems_);
     }
 
@@ -171,11 +203,14 @@ class Inspection {
             readLeftovers(folder);
         }
         placeCopies();
+        seen_ = {};
+        newNames_ = {};
         return std::move(problems_);
     }
 
     std::vector<Folder>& folders() { return folders_; }
     std::vector<Target>& targets() { return targets_; }
+    TargetNames& targetNames() { return targetNames_; }
     // The hidden names of other batches, by folder and batch.
     std::map<std::uint32_t, std::map<std::string, std::vector<std::string>>>& leftovers() {
         return leftovers_;
@@ -188,16 +223,35 @@ class Inspection {
     }
 
     void checkNames() {
-        std::unordered_map<std::string_view, std::size_t> first;
-        first.reserve(names_.size());
+        const auto good = [&](std::string_view name) {
+            return plainName(name) && name.size() <= NAME_MAX;
+        };
+        // The good names in their order, equal ones in the order of the batch: each after the
+        // first of its kind is given twice.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (good(names_[i])) {
+                order.push_back(i);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return names_[a] < names_[b]; });
+        std::vector<std::size_t> first(names_.size(), NO_FILE);
+        for (std::size_t k = 1, lead = 0; k < order.size(); ++k) {
+            if (names_[order[k]] == names_[order[lead]]) {
+                first[order[k]] = order[lead];
+            } else {
+                lead = k;
+            }
+        }
         for (std::size_t i = 0; i < names_.size(); ++i) {
             const std::string_view name = names_[i];
             if (!plainName(name)) {
                 problem(i, failed(FileStep::Inspect, EINVAL));
             } else if (name.size() > NAME_MAX) {
                 problem(i, failed(FileStep::Inspect, ENAMETOOLONG));
-            } else if (const auto [at, isNew] = first.emplace(name, i); !isNew) {
-                problem(i, failed(FileStep::Inspect, EINVAL), at->second);
+            } else if (first[i] != NO_FILE) {
+                problem(i, failed(FileStep::Inspect, EINVAL), first[i]);
             }
         }
     }
@@ -221,56 +275,20 @@ class Inspection {
     // One reading of the output directory: which of the batch's names it holds, and the
     // hidden names that other batches left.
     std::vector<char> readListing() {
-        std::vector<char> present(names_.size(), 0);
-        std::unordered_map<std::string_view, std::size_t> index;
-        index.reserve(names_.size());
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            index.emplace(names_[i], i);
-        }
-        const int fd = openat(folders_[0].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-        if (listing == nullptr) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            // Every name is asked for.
-            present.assign(names_.size(), 1);
-            return present;
-        }
-        errno = 0;
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (const auto found = index.find(name); found != index.end()) {
-                present[found->second] = 1;
-            }
+        return presentNames(folders_[0].fd.get(), names_, [&](std::string_view name) {
             if (const std::string_view batch = batchOf(name); !batch.empty()) {
                 leftovers_[0][std::string(batch)].emplace_back(name);
             }
-        }
-        if (errno != 0) {
-            present.assign(names_.size(), 1);
-        }
-        closedir(listing);
-        return present;
+        });
     }
 
     // The hidden names that other batches left in a folder.
     void readLeftovers(std::uint32_t folder) {
-        const int fd = openat(folders_[folder].fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
-        if (listing == nullptr) {
-            if (fd >= 0) {
-                close(fd);
-            }
-            return;
-        }
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
+        forEachName(folders_[folder].fd.get(), [&](std::string_view name) {
             if (const std::string_view batch = batchOf(name); !batch.empty()) {
                 leftovers_[folder][std::string(batch)].emplace_back(name);
             }
-        }
-        closedir(listing);
+        });
     }
 
     // The copy of a file written in place waits in its own folder, or where that takes no new
@@ -297,12 +315,12 @@ class Inspection {
         const std::string name(names_[i]);
         struct stat status {};
         if (!present) {
-            create(i, 0, name);
+            create(i, 0, name, false);
             return;
         }
         if (fstatat(folders_[0].fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) {
-                create(i, 0, name);
+                create(i, 0, name, false);
             } else {
                 problem(i, failed(FileStep::Inspect, errno));
             }
@@ -343,13 +361,14 @@ class Inspection {
             target.folder = addFolder(std::move(fd), folderPath);
             folderNamed_.emplace(folderPath, target.folder);
         }
-        target.name = std::string(detail::lastComponent(found.name));
-        if (target.name.empty() || target.name == "." || target.name == "..") {
+        const std::string_view name = detail::lastComponent(found.name);
+        if (name.empty() || name == "." || name == "..") {
             problem(i, failed(FileStep::Inspect, EISDIR));
             return;
         }
+        targetNames_.lead(i, name);
         if (!found.exists) {
-            create(i, target.folder, target.name);
+            create(i, target.folder, std::string(name), true);
             return;
         }
         status = found.status;
@@ -385,32 +404,56 @@ class Inspection {
         } else {
             target.action = Action::Replace;
         }
-        sameTarget(i, status.st_dev, status.st_ino, {});
+        // Two names that lead to one file would write it twice.
+        if (const auto [at, isNew] = seen_.emplace(FileId{status.st_dev, status.st_ino}, i);
+            !isNew) {
+            problem(i, failed(FileStep::Inspect, EINVAL), at->second);
+        }
     }
 
-    // A new name in the folder.
-    void create(std::size_t i, std::uint32_t folder, const std::string& name) {
+    // A new name in the folder. The plain names of the output directory differ from each
+    // other already (checkNames); a name that a link leads to is held against every other.
+    void create(std::size_t i, std::uint32_t folder, std::string name, bool linked) {
         targets_[i].action = Action::Create;
         const Folder& place = folders_[folder];
         if (!place.writable) {
             problem(i, failed(FileStep::Create, EACCES));
             return;
         }
-        sameTarget(i, place.status.st_dev, place.status.st_ino, name);
-    }
-
-    // Two names that lead to one file would write it twice.
-    void sameTarget(std::size_t i, dev_t device, ino_t inode, const std::string& name) {
-        const auto [at, isNew] =
-            seen_.emplace(std::to_string(device) + ":" + std::to_string(inode) + "/" + name, i);
-        if (!isNew) {
+        if (!linked) {
+            return;
+        }
+        if (const auto [at, isNew] = newNames_.try_emplace({folder, std::move(name)}, i); !isNew) {
             problem(i, failed(FileStep::Inspect, EINVAL), at->second);
         }
     }
 
-    std::string nameOf(std::size_t i) const {
-        return targets_[i].name.empty() ? std::string(names_[i]) : targets_[i].name;
+    // A link that leads to a new name in the output directory, which a plain name of the
+    // batch makes too: the later of the two is the problem.
+    void linksIntoTheDirectory() {
+        if (newNames_.empty()) {
+            return;
+        }
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (bad_[i] != 0 || targets_[i].action != Action::Create || targets_[i].folder != 0) {
+                continue;
+            }
+            const auto linked = newNames_.find({0, std::string(names_[i])});
+            if (linked == newNames_.end() || linked->second == i) {
+                continue;
+            }
+            const std::size_t first = std::min(i, linked->second);
+            const std::size_t later = std::max(i, linked->second);
+            if (bad_[later] == 0) {
+                problem(later, failed(FileStep::Inspect, EINVAL), first);
+            }
+        }
+        std::stable_sort(
+            problems_.begin(), problems_.end(),
+            [](const BatchProblem& a, const BatchProblem& b) { return a.file < b.file; });
     }
+
+    std::string nameOf(std::size_t i) const { return std::string(targetNames_[i]); }
 
     const std::string* directory_;
     std::span<const std::string_view> names_;
@@ -419,7 +462,21 @@ class Inspection {
     std::vector<Folder> folders_;
     std::vector<BatchProblem> problems_;
     std::vector<char> bad_;  // the files with a problem already
-    std::unordered_map<std::string, std::size_t> seen_;
+    TargetNames targetNames_;
+    // What the batch writes so far, each with the first of its files: the files that exist,
+    // and the new names that links lead to, by their folder.
+    struct FileId {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const FileId&) const = default;
+    };
+    struct FileIdHash {
+        std::size_t operator()(const FileId& id) const {
+            return std::hash<ino_t>{}(id.inode) * 31 + std::hash<dev_t>{}(id.device);
+        }
+    };
+    std::unordered_map<FileId, std::size_t, FileIdHash> seen_;
+    std::map<std::pair<std::uint32_t, std::string>, std::size_t> newNames_;
     std::unordered_map<std::string, std::uint32_t> folderNamed_;
     std::map<std::uint32_t, std::map<std::string, std::vector<std::string>>> leftovers_;
 };
@@ -445,8 +502,8 @@ void removeLeftovers(int directory, const std::map<std::string, std::vector<std:
 
 class Batch {
   public:
-    Batch(std::span<const std::string_view> names, const ComposeFile& compose,
-          const BatchOptions& options, std::vector<Folder>& folders, std::vector<Target>& targets)
+    Batch(const TargetNames& names, const ComposeFile& compose, const BatchOptions& options,
+          std::vector<Folder>& folders, std::vector<Target>& targets)
         : names_(names),
           compose_(compose),
           options_(options),
@@ -526,9 +583,7 @@ class Batch {
     std::string hidden(std::size_t i) const { return lockName() + "." + std::to_string(i); }
     std::string copy(std::size_t i) const { return hidden(i) + std::string(OLD); }
     std::string lockName() const { return std::string(PREFIX) + id_; }
-    std::string nameOf(std::size_t i) const {
-        return targets_[i].name.empty() ? std::string(names_[i]) : targets_[i].name;
-    }
+    std::string nameOf(std::size_t i) const { return std::string(names_[i]); }
     std::string pathOf(std::size_t i) const {
         return folders_[targets_[i].folder].path + "/" + nameOf(i);
     }
@@ -750,7 +805,7 @@ class Batch {
         }
     }
 
-    std::span<const std::string_view> names_;
+    const TargetNames& names_;
     const ComposeFile& compose_;
     const BatchOptions& options_;
     std::vector<Folder>& folders_;
@@ -790,7 +845,9 @@ BatchResult saveInspected(const std::string* directory, std::span<const std::str
     for (const auto& [folder, found] : inspection.leftovers()) {
         removeLeftovers(inspection.folders()[folder].fd.get(), found);
     }
-    return Batch(names, compose, options, inspection.folders(), inspection.targets()).run();
+    return Batch(inspection.targetNames(), compose, options, inspection.folders(),
+                 inspection.targets())
+        .run();
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const kx7::BatchEntry& entry : plan.entries) {
         KX7_FUZZ_CHECK(entry.line > lastLine && entry.line <= lines);
         lastLine = entry.line;
-        KX7_FUZZ_CHECK(kx7::fileNameProblem(entry.file).empty());
-        KX7_FUZZ_CHECK(files.insert(entry.file).second);
-        const kx7::ResponseChoices& choices = entry.choices;
+        KX7_FUZZ_CHECK(kx7::fileNameProblem(plan.fileOf(entry)).empty());
+        KX7_FUZZ_CHECK(files.insert(std::string(plan.fileOf(entry))).second);
+        const kx7::ResponseChoices choices = plan.choicesOf(entry);
         KX7_FUZZ_CHECK(choices.productRow < static_cast<std::uint32_t>(kx7::PRODUCT_COUNT));
         KX7_FUZZ_CHECK(choices.productText == kx7::productText(choices.productRow));
         KX7_FUZZ_CHECK(kx7::directoryProblem(choices.directory, kx7::CodeSet()).empty());

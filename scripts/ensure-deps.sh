@@ -45,7 +45,9 @@ ensure_npm() {
 }
 # What bench/run.sh needs on top: Google Benchmark, strace for counting the system calls
 # of a save, hyperfine, Xvfb and Xlib for start-up time and peak memory, envsubst for the
-# report, and valgrind and perf for finding what costs the time.
-BENCH_PACKAGES=(libbenchmark-dev strace hyperfine xvfb libx11-dev gettext-base valgrind linux-perf)
+# report, valgrind and perf for finding what costs the time, and gnuplot for drawing the
+# batch's time and memory against its rows.
+BENCH_PACKAGES=(libbenchmark-dev strace hyperfine xvfb libx11-dev gettext-base valgrind linux-perf
+  gnuplot-nox)
 # What scripts/package.sh needs on top: dpkg-shlibdeps, and file for CPack's stripping.
 PACKAGE_PACKAGES=(dpkg-dev file)

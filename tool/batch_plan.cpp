@@ -218,14 +218,10 @@ class Planner {
             return;
         }
         const std::size_t problemsBefore = plan_.problems.size();
-        const std::string file(trimmed(field(record, FILE_COLUMN)));
-        if (std::string p = fileNameProblem(file); !p.empty()) {
-            problem(record.line, std::move(p));
-        } else if (auto [seen, isNew] = lines_.try_emplace(file, record.line); !isNew) {
-            problem(record.line, "file " + inQuotes(file) + " is already named on line " +
-                                     std::to_string(seen->second) + "; give each row its own file");
-        } else {
-            warnAbout(record.line, file);
+        const std::string_view file = trimmed(field(record, FILE_COLUMN));
+        const bool named = fileNameProblem(file).empty();
+        if (!named) {
+            problem(record.line, fileNameProblem(file));
         }
 
         GenerateRequest request;
@@ -257,9 +253,97 @@ class Planner {
             secret = setsSecret(own, *product) || setsSecret(plan_.shared, *product);
         }
         if (plan_.problems.size() == problemsBefore) {
-            plan_.entries.push_back(
-                {record.line, file, std::move(resolved.choices), std::move(own), secret});
+            plan_.entries.push_back(plan_.add(record.line, file, resolved.choices, own, secret));
+            named_.push_back({plan_.entries.back().at, record.line, plan_.entries.size() - 1});
+        } else if (named) {
+            named_.push_back({plan_.addName(file), record.line, NO_ENTRY});
         }
+    }
+
+    // What only the whole batch tells: a file named twice, and names that a share could not
+    // hold, or would take for one. Their problems and warnings join the others in the order
+    // of the lines, a name's problem first on its line as it is found first.
+    void finish() {
+        std::vector<std::size_t> order(named_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        // Equal names in the order of their lines.
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return nameOf(a) < nameOf(b); });
+        std::vector<char> twice(named_.size(), 0);
+        std::vector<BatchProblem> found;
+        for (std::size_t k = 1, first = 0; k < order.size(); ++k) {
+            if (nameOf(order[k]) != nameOf(order[first])) {
+                first = k;
+            } else {
+                twice[order[k]] = 1;
+                found.push_back(
+                    {named_[order[k]].line, "file " + inQuotes(nameOf(order[k])) +
+                                                " is already named on line " +
+                                                std::to_string(named_[order[first]].line) +
+                                                "; give each row its own file"});
+            }
+        }
+        std::stable_sort(
+            found.begin(), found.end(),
+            [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+        std::vector<BatchProblem> merged;
+        merged.reserve(found.size() + plan_.problems.size());
+        std::merge(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()),
+                   std::make_move_iterator(plan_.problems.begin()),
+                   std::make_move_iterator(plan_.problems.end()), std::back_inserter(merged),
+                   [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+        plan_.problems = std::move(merged);
+
+        // Names equal in small letters: each after the first of its kind is warned about.
+        std::erase_if(order, [&](std::size_t i) { return twice[i] != 0; });
+        std::sort(order.begin(), order.end());
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::lexicographical_compare(
+                nameOf(a).begin(), nameOf(a).end(), nameOf(b).begin(), nameOf(b).end(),
+                [](char x, char y) { return lowerCase(x) < lowerCase(y); });
+        });
+        std::vector<std::size_t> foldedFirst(named_.size(), NO_ENTRY);
+        for (std::size_t k = 1, first = 0; k < order.size(); ++k) {
+            if (equalIgnoringCase(nameOf(order[k]), nameOf(order[first]))) {
+                foldedFirst[order[k]] = order[first];
+            } else {
+                first = k;
+            }
+        }
+        for (std::size_t i = 0; i < named_.size(); ++i) {
+            if (twice[i] != 0) {
+                continue;
+            }
+            const std::size_t line = named_[i].line;
+            if (std::string warning = fileNameWarning(nameOf(i)); !warning.empty()) {
+                plan_.warnings.push_back({line, std::move(warning)});
+            }
+            if (const std::size_t first = foldedFirst[i]; first != NO_ENTRY) {
+                plan_.warnings.push_back(
+                    {line, "file name " + shownName(nameOf(i)) + " differs from " +
+                               shownName(nameOf(first)) + " on line " +
+                               std::to_string(named_[first].line) +
+                               " only in letter case; a FAT, HPFS or NTFS share holds only one of "
+                               "them"});
+            }
+        }
+        // A file named twice is written for neither of its later rows.
+        std::vector<char> drop(plan_.entries.size(), 0);
+        for (std::size_t i = 0; i < named_.size(); ++i) {
+            if (twice[i] != 0 && named_[i].entry != NO_ENTRY) {
+                drop[named_[i].entry] = 1;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < plan_.entries.size(); ++i) {
+            if (drop[i] == 0) {
+                plan_.entries[kept++] = plan_.entries[i];
+            }
+        }
+        plan_.entries.resize(kept);
+        named_ = {};
     }
 
   private:
@@ -300,22 +384,7 @@ class Planner {
         plan_.problems.push_back({line, std::move(message)});
     }
 
-    // Names that a share could not hold, and two names that one would take for one.
-    void warnAbout(std::size_t line, const std::string& file) {
-        if (std::string warning = fileNameWarning(file); !warning.empty()) {
-            plan_.warnings.push_back({line, std::move(warning)});
-        }
-        std::string folded = file;
-        std::transform(folded.begin(), folded.end(), folded.begin(), lowerCase);
-        const auto [seen, isNew] = folded_.try_emplace(std::move(folded), file, line);
-        if (!isNew) {
-            plan_.warnings.push_back(
-                {line,
-                 "file name " + shownName(file) + " differs from " + shownName(seen->second.first) +
-                     " on line " + std::to_string(seen->second.second) +
-                     " only in letter case; a FAT, HPFS or NTFS share holds only one of them"});
-        }
-    }
+    std::string_view nameOf(std::size_t i) const { return plan_.nameAt(named_[i].at); }
 
     BatchPlan& plan_;
     const ColumnPlaces& places_;
@@ -323,12 +392,166 @@ class Planner {
     std::span<const FoundSetting> shared_;
     const CodeSet& codeSet_;
     std::uint32_t productsSeen_ = 0;
-    std::unordered_map<std::string, std::size_t> lines_;  // the line that names each file
-    // Each file name in small letters: the first name written so and its line.
-    std::unordered_map<std::string, std::pair<std::string, std::size_t>> folded_;
+    // Every row with a good file name, in the order of the lines: where the name is kept,
+    // the row's line, and its entry if the row is good.
+    struct Named {
+        std::size_t at;
+        std::size_t line;
+        std::size_t entry;
+    };
+    static constexpr std::size_t NO_ENTRY = static_cast<std::size_t>(-1);
+    std::vector<Named> named_;
 };
 
 }  // namespace
+
+namespace {
+
+// The store holds numbers in seven-bit groups, the lowest first, each with the high bit set
+// when another follows; a text is its length so, then its bytes.
+void putNumber(std::string& store, std::size_t number) {
+    while (number >= 0x80) {
+        store.push_back(static_cast<char>((number & 0x7F) | 0x80));
+        number >>= 7;
+    }
+    store.push_back(static_cast<char>(number));
+}
+
+void putText(std::string& store, std::string_view text) {
+    putNumber(store, text.size());
+    store.append(text);
+}
+
+// Reads what putNumber and putText wrote, in turn, from a place in the store.
+class Unpacker {
+  public:
+    Unpacker(std::string_view store, std::size_t at) : store_(store), at_(at) {}
+
+    std::size_t number() {
+        std::size_t number = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(store_[at_++]);
+            number |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) {
+                return number;
+            }
+        }
+    }
+
+    std::string_view text() {
+        const std::size_t size = number();
+        const std::string_view text = store_.substr(at_, size);
+        at_ += size;
+        return text;
+    }
+
+  private:
+    std::string_view store_;
+    std::size_t at_;
+};
+
+// The texts of each product and of the components it offers, in the dialog's order, made once
+// for every row of every batch.
+struct ProductTexts {
+    std::string product;
+    std::vector<std::pair<std::uint32_t, std::string>> components;  // bit and text
+};
+
+const ProductTexts& textsOf(std::uint32_t productRow) {
+    static const std::array<ProductTexts, PRODUCT_COUNT> texts = [] {
+        std::array<ProductTexts, PRODUCT_COUNT> all;
+        for (std::uint32_t row = 0; row < PRODUCT_COUNT; ++row) {
+            all[row].product = productText(row);
+            for (const ComponentEntry* component : offeredComponents(row)) {
+                all[row].components.emplace_back(component->bit, componentText(*component));
+            }
+        }
+        return all;
+    }();
+    return texts[productRow];
+}
+
+constexpr unsigned UPDATE_CONFIG_BIT = 1;
+constexpr unsigned SAVE_BACKUP_BIT = 2;
+
+}  // namespace
+
+BatchEntry BatchPlan::add(std::size_t line, std::string_view file, const ResponseChoices& choices,
+                          const ResponseSettings& own, bool secret) {
+    const std::size_t at = addName(file);
+    // The product and its components by their rows: their texts follow from those.
+    putNumber(store_, choices.productRow);
+    std::uint32_t components = 0;
+    for (const auto& [bit, text] : textsOf(choices.productRow).components) {
+        if (std::find(choices.components.begin(), choices.components.end(), text) !=
+            choices.components.end()) {
+            components |= bit;
+        }
+    }
+    putNumber(store_, components);
+    putText(store_, choices.directory);
+    putNumber(store_, (choices.updateConfig ? UPDATE_CONFIG_BIT : 0) |
+                          (choices.saveBackup ? SAVE_BACKUP_BIT : 0));
+    putNumber(store_, own.values.size());
+    for (const ParameterSetting& setting : own.values) {
+        putNumber(store_, setting.row);
+        putText(store_, setting.value);
+    }
+    return {at, line, secret};
+}
+
+std::size_t BatchPlan::addName(std::string_view file) {
+    const std::size_t at = store_.size();
+    putText(store_, file);
+    return at;
+}
+
+std::string_view BatchPlan::nameAt(std::size_t at) const {
+    return Unpacker(store_, at).text();
+}
+
+std::string_view BatchPlan::fileOf(const BatchEntry& entry) const {
+    return nameAt(entry.at);
+}
+
+void BatchPlan::choicesOf(const BatchEntry& entry, ResponseChoices& out) const {
+    Unpacker in(store_, entry.at);
+    in.text();
+    out.productRow = static_cast<std::uint32_t>(in.number());
+    const ProductTexts& texts = textsOf(out.productRow);
+    out.productText = texts.product;
+    const std::size_t components = in.number();
+    out.components.clear();
+    for (const auto& [bit, text] : texts.components) {
+        if ((components & bit) != 0) {
+            out.components.push_back(text);
+        }
+    }
+    out.directory.assign(in.text());
+    const std::size_t flags = in.number();
+    out.updateConfig = (flags & UPDATE_CONFIG_BIT) != 0;
+    out.saveBackup = (flags & SAVE_BACKUP_BIT) != 0;
+}
+
+void BatchPlan::settingsOf(const BatchEntry& entry, ResponseSettings& out) const {
+    Unpacker in(store_, entry.at);
+    in.text();
+    in.number();
+    in.number();
+    in.text();
+    in.number();
+    // Without shared settings the row's own are the file's.
+    ResponseSettings own;
+    ResponseSettings& into = shared.empty() ? out : own;
+    into.values.resize(in.number());
+    for (ParameterSetting& setting : into.values) {
+        setting.row = static_cast<std::uint16_t>(in.number());
+        setting.value.assign(in.text());
+    }
+    if (!shared.empty()) {
+        mergeSettings(shared, own, out);
+    }
+}
 
 std::string fileNameProblem(std::string_view name) {
     if (name.empty()) {
@@ -381,47 +604,108 @@ std::string fileNameWarning(std::string_view name) {
     return {};
 }
 
-BatchPlan planBatch(std::string_view csv, std::span<const SettingText> shared,
-                    const CodeSet& codeSet) {
-    BatchPlan plan;
-    const std::vector<FoundSetting> found = findSettings(shared, plan.settingProblems);
-    plan.shared = checkShared(found, codeSet, plan.settingProblems);
-    if (csv.starts_with(BYTE_ORDER_MARK)) {
-        csv.remove_prefix(BYTE_ORDER_MARK.size());
+struct BatchReader::State {
+    State(std::span<const SettingText> shared, const CodeSet& codeSet)
+        : codeSet(codeSet), stream([this](CsvRecord& record) { take(record); }) {
+        found = findSettings(shared, plan.settingProblems);
+        plan.shared = checkShared(found, codeSet, plan.settingProblems);
     }
-    CsvContent content = readCsv(csv);
-    if (content.records.empty() && !content.error) {
+
+    // The header's record is kept whole; each row is planned as it is read, and kept packed.
+    void take(CsvRecord& record) {
+        if (!header) {
+            header = record;
+            places = readHeader(*header, plan.problems);
+            if (plan.problems.empty()) {
+                planner.emplace(plan, *places, header->fields.size(), found, codeSet);
+            }
+        } else if (planner) {
+            planner->row(record);
+        }
+    }
+
+    // The first bytes, without a byte order mark.
+    void start(bool last) {
+        if (head.size() < BYTE_ORDER_MARK.size() && !last) {
+            return;
+        }
+        started = true;
+        std::string_view bytes = head;
+        if (bytes.starts_with(BYTE_ORDER_MARK)) {
+            bytes.remove_prefix(BYTE_ORDER_MARK.size());
+        }
+        stream.feed(bytes);
+        head = std::string();
+    }
+
+    const CodeSet& codeSet;
+    BatchPlan plan;
+    std::vector<FoundSetting> found;
+    std::optional<CsvRecord> header;
+    std::optional<ColumnPlaces> places;
+    std::optional<Planner> planner;
+    CsvStream stream;
+    bool started = false;
+    std::string head;
+};
+
+BatchReader::BatchReader(std::span<const SettingText> shared, const CodeSet& codeSet,
+                         std::size_t expected)
+    : state_(std::make_unique<State>(shared, codeSet)) {
+    // A row keeps fewer bytes than it takes in the batch file, give or take a few.
+    state_->plan.reserve(expected + expected / 2);
+}
+
+BatchReader::~BatchReader() = default;
+
+void BatchReader::feed(std::string_view bytes) {
+    State& state = *state_;
+    if (state.started) {
+        state.stream.feed(bytes);
+        return;
+    }
+    state.head.append(bytes);
+    state.start(false);
+}
+
+BatchPlan BatchReader::finish() {
+    State& state = *state_;
+    if (!state.started) {
+        state.start(true);
+    }
+    std::optional<CsvError> error = state.stream.finish();
+    BatchPlan& plan = state.plan;
+    if (!state.header && !error) {
         plan.problems.push_back(
             {1, "there is no header row; the first row names the columns, of " + columnNames()});
-        return plan;
+        return std::move(plan);
     }
-    if (!content.records.empty()) {
-        const CsvRecord& header = content.records.front();
-        const ColumnPlaces places = readHeader(header, plan.problems);
-        if (plan.problems.empty()) {
-            Planner planner(plan, places, header.fields.size(), found, codeSet);
-            for (std::size_t i = 1; i < content.records.size(); ++i) {
-                planner.row(content.records[i]);
-            }
-            // A shared setting that no row's product takes is no setting at all.
-            const std::uint32_t seen = planner.productsSeen();
-            for (const FoundSetting& setting : found) {
-                const ParameterEntry& row = ParameterCatalogue[setting.row];
-                if (seen != 0 && !appliesToProduct(row, seen)) {
-                    const std::string_view option = optionOf(setting.origin);
-                    plan.settingProblems.push_back(
-                        {setting.place,
-                         (option.empty() ? "" : std::string(option) + ": ") + row.name +
-                             " applies to none of the batch's products; it applies to " +
-                             productsOfParameter(row)});
-                }
+    if (state.planner) {
+        state.planner->finish();
+        // A shared setting that no row's product takes is no setting at all.
+        const std::uint32_t seen = state.planner->productsSeen();
+        for (const FoundSetting& setting : state.found) {
+            const ParameterEntry& row = ParameterCatalogue[setting.row];
+            if (seen != 0 && !appliesToProduct(row, seen)) {
+                const std::string_view option = optionOf(setting.origin);
+                plan.settingProblems.push_back(
+                    {setting.place, (option.empty() ? "" : std::string(option) + ": ") + row.name +
+                                        " applies to none of the batch's products; it applies to " +
+                                        productsOfParameter(row)});
             }
         }
     }
-    if (content.error) {
-        plan.problems.push_back({content.error->line, std::move(content.error->message)});
+    if (error) {
+        plan.problems.push_back({error->line, std::move(error->message)});
     }
-    return plan;
+    return std::move(plan);
+}
+
+BatchPlan planBatch(std::string_view csv, std::span<const SettingText> shared,
+                    const CodeSet& codeSet) {
+    BatchReader reader(shared, codeSet, csv.size());
+    reader.feed(csv);
+    return reader.finish();
 }
 
 }  // namespace kx7

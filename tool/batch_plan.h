@@ -4,6 +4,7 @@
 // per row, or every problem of every row.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,14 +15,12 @@
 
 namespace kx7 {
 
+// A row's file, held packed in its plan (BatchPlan::fileOf, choicesOf, settingsOf), so that a
+// batch of a million rows keeps some dozens of bytes for each rather than its strings.
 struct BatchEntry {
+    std::size_t at = 0;    // where the row's name, choices and settings start in the plan's store
     std::size_t line = 0;  // where the row starts in the batch file
-    std::string file;      // a plain name inside the output directory
-    ResponseChoices choices;
-    // What the row's own cells set, as written; the batch's shared settings are not repeated
-    // here (BatchPlan::shared).
-    ResponseSettings settings;
-    bool secret = false;  // the file sets the password: made for its owner alone
+    bool secret = false;   // the file sets the password: made for its owner alone
 };
 
 struct BatchProblem {
@@ -29,7 +28,8 @@ struct BatchProblem {
     std::string message;
 };
 
-struct BatchPlan {
+class BatchPlan {
+  public:
     std::vector<BatchEntry> entries;
     // The settings every row shares (the values file's and the options'), as written; a file
     // has those whose parameters its product takes, overlaid by its own.
@@ -42,10 +42,30 @@ struct BatchPlan {
 
     bool ok() const { return problems.empty() && settingProblems.empty(); }
 
-    // The settings of the entry's file, into out.
-    void settingsOf(const BatchEntry& entry, ResponseSettings& out) const {
-        mergeSettings(shared, entry.settings, out);
+    // The file's name, a plain name inside the output directory.
+    std::string_view fileOf(const BatchEntry& entry) const;
+    void choicesOf(const BatchEntry& entry, ResponseChoices& out) const;
+    ResponseChoices choicesOf(const BatchEntry& entry) const {
+        ResponseChoices out;
+        choicesOf(entry, out);
+        return out;
     }
+    // The settings of the entry's file: the shared ones, overlaid by the row's own cells.
+    void settingsOf(const BatchEntry& entry, ResponseSettings& out) const;
+
+    // Keeps a row's file packed; the entry that tells where.
+    BatchEntry add(std::size_t line, std::string_view file, const ResponseChoices& choices,
+                   const ResponseSettings& own, bool secret);
+    // Keeps a file name alone (of a row that is not written), and tells where; nameAt gives
+    // back the name kept at such a place, or at an entry's.
+    std::size_t addName(std::string_view file);
+    // Room for what a batch file of `bytes` bytes keeps, taken from the system as it is used,
+    // so that the store grows without copies.
+    void reserve(std::size_t bytes) { store_.reserve(bytes); }
+    std::string_view nameAt(std::size_t at) const;
+
+  private:
+    std::string store_;
 };
 
 // The columns a header may name, in any order and letter case: file and product are
@@ -62,6 +82,25 @@ struct BatchPlan {
 // for that row, and are checked with the MAXAGENTS that the row's file will have.
 BatchPlan planBatch(std::string_view csv, std::span<const SettingText> shared,
                     const CodeSet& codeSet);
+
+// The same for a batch file that comes in blocks, each planned as it comes, so that no more of
+// the file is held than a line. expected: the file's size, if known. The code set is held by
+// reference until finish.
+class BatchReader {
+  public:
+    BatchReader(std::span<const SettingText> shared, const CodeSet& codeSet,
+                std::size_t expected = 0);
+    ~BatchReader();
+    BatchReader(const BatchReader&) = delete;
+    BatchReader& operator=(const BatchReader&) = delete;
+
+    void feed(std::string_view bytes);
+    BatchPlan finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Why name is not a plain file name inside a directory, or nothing: empty, a directory's
 // name, a path, a NUL or other control character, or longer than a file name may be.

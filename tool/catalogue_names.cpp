@@ -63,9 +63,39 @@ std::vector<const ComponentEntry*> offeredComponents(std::uint32_t productRow) {
     return offered;
 }
 
+namespace {
+
+// The texts of the products and the components by their rows, loaded once: a batch looks up
+// every row's.
+const std::vector<std::string>& productTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (std::uint32_t row : productRows()) {
+            all.push_back(productText(row));
+        }
+        return all;
+    }();
+    return texts;
+}
+
+const std::vector<std::string>& componentTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (const ComponentEntry* component = ComponentTable.data(); component->bit != 0;
+             ++component) {
+            all.push_back(componentText(*component));
+        }
+        return all;
+    }();
+    return texts;
+}
+
+}  // namespace
+
 std::optional<std::uint32_t> findProduct(std::string_view given) {
-    for (std::uint32_t row : productRows()) {
-        if (namesText(given, productText(row))) {
+    const std::vector<std::string>& texts = productTexts();
+    for (std::uint32_t row = 0; row < texts.size(); ++row) {
+        if (namesText(given, texts[row])) {
             return row;
         }
     }
@@ -73,19 +103,21 @@ std::optional<std::uint32_t> findProduct(std::string_view given) {
 }
 
 const ComponentEntry* findComponent(std::string_view given) {
-    for (const ComponentEntry* component = ComponentTable.data(); component->bit != 0;
-         ++component) {
-        if (namesText(given, componentText(*component))) {
-            return component;
+    const std::vector<std::string>& texts = componentTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (namesText(given, texts[i])) {
+            return &ComponentTable[i];
         }
     }
     return nullptr;
 }
 
 const ComponentEntry* findOfferedComponent(std::uint32_t productRow, std::string_view given) {
-    for (const ComponentEntry* component : offeredComponents(productRow)) {
-        if (namesText(given, componentText(*component))) {
-            return component;
+    const std::vector<std::string>& texts = componentTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if ((ComponentTable[i].bit & ProductTable[productRow].componentMask) != 0 &&
+            namesText(given, texts[i])) {
+            return &ComponentTable[i];
         }
     }
     return nullptr;

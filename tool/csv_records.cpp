@@ -16,8 +16,12 @@ int noBlanks(unsigned char) {
 // line being fed is the line on which a record ends.
 class Reader {
   public:
-    explicit Reader(CsvContent& content) : content_(content) {}
+    explicit Reader(std::function<void(CsvRecord&)> take) : take_(std::move(take)) {}
 
+    std::optional<CsvError>& error() { return error_; }
+    bool failed() const { return failed_; }
+
+    // Whole lines, each with its line end; the last may lack one only at the end.
     void feed(csv_parser& parser, std::string_view bytes) {
         std::size_t at = 0;
         while (at < bytes.size() && !failed_) {
@@ -30,12 +34,14 @@ class Reader {
             }
             at = end;
         }
+    }
+
+    void finish(csv_parser& parser) {
         if (!failed_ && csv_fini(&parser, field, row, this) != 0) {
             fail(parser);
         }
     }
 
-  private:
     // Where the line that starts at `at` ends, after its CR LF, LF or CR.
     static std::size_t lineEnd(std::string_view bytes, std::size_t at) {
         const std::size_t end = bytes.find_first_of("\r\n", at);
@@ -45,18 +51,20 @@ class Reader {
         return bytes.substr(end, 2) == "\r\n" ? end + 2 : end + 1;
     }
 
+  private:
     static void field(void* data, std::size_t size, void* self) {
         auto& reader = *static_cast<Reader*>(self);
-        reader.fields_.emplace_back(static_cast<const char*>(data), data ? size : 0);
+        reader.record_.fields.emplace_back(static_cast<const char*>(data), data ? size : 0);
     }
 
     // Called at the end of every record, and, with CSV_REPALL_NL, for every line end
     // outside a record: those carry no fields.
     static void row(int, void* self) {
         auto& reader = *static_cast<Reader*>(self);
-        if (!reader.fields_.empty()) {
-            reader.content_.records.push_back({reader.start_, std::move(reader.fields_)});
-            reader.fields_.clear();
+        if (!reader.record_.fields.empty()) {
+            reader.record_.line = reader.start_;
+            reader.take_(reader.record_);
+            reader.record_.fields.clear();
         }
         reader.start_ = reader.line_ + 1;
     }
@@ -71,11 +79,12 @@ class Reader {
         if (line_ != start_) {
             message += " (found on line " + std::to_string(line_) + ")";
         }
-        content_.error = CsvError{start_, std::move(message)};
+        error_ = CsvError{start_, std::move(message)};
     }
 
-    CsvContent& content_;
-    std::vector<std::string> fields_;
+    std::function<void(CsvRecord&)> take_;
+    std::optional<CsvError> error_;
+    CsvRecord record_;       // the record being read; its fields' room serves the next
     std::size_t line_ = 0;   // the line being fed
     std::size_t start_ = 1;  // the line on which the next record starts
     bool failed_ = false;
@@ -83,16 +92,82 @@ class Reader {
 
 }  // namespace
 
+struct CsvStream::State {
+    explicit State(std::function<void(CsvRecord&)> take) : reader(std::move(take)) {}
+    csv_parser parser{};
+    bool ready = false;
+    Reader reader;
+    std::string pending;  // the start of a line whose end has not come yet
+};
+
+CsvStream::CsvStream(std::function<void(CsvRecord&)> take)
+    : state_(std::make_unique<State>(std::move(take))) {
+    State& state = *state_;
+    state.ready = csv_init(&state.parser,
+                           CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL | CSV_REPALL_NL) == 0;
+    if (!state.ready) {
+        state.reader.error() = CsvError{1, "cannot read the CSV: out of memory"};
+        return;
+    }
+    csv_set_space_func(&state.parser, noBlanks);
+}
+
+CsvStream::~CsvStream() {
+    if (state_->ready) {
+        csv_free(&state_->parser);
+    }
+}
+
+void CsvStream::feed(std::string_view bytes) {
+    State& state = *state_;
+    if (!state.ready || state.reader.failed() || bytes.empty()) {
+        return;
+    }
+    // Only whole lines go on: a CR at the end may be the first half of a CR LF.
+    std::size_t whole = bytes.find_last_of("\r\n");
+    if (whole != std::string_view::npos && bytes[whole] == '\r' && whole + 1 == bytes.size()) {
+        whole = whole == 0 ? std::string_view::npos : bytes.find_last_of("\r\n", whole - 1);
+    }
+    if (whole == std::string_view::npos) {
+        state.pending.append(bytes);
+        return;
+    }
+    std::string_view lines = bytes.substr(0, whole + 1);
+    if (!state.pending.empty()) {
+        // The pending line ends within the new bytes.
+        const std::size_t end = Reader::lineEnd(lines, 0);
+        state.pending.append(lines.substr(0, end));
+        lines.remove_prefix(end);
+        // A line may run past that first end only when the pending bytes end in CR and the
+        // new ones begin with LF, which lineEnd sees in the joined line.
+        state.reader.feed(state.parser, state.pending);
+        state.pending.clear();
+    }
+    state.reader.feed(state.parser, lines);
+    state.pending.assign(bytes.substr(whole + 1));
+}
+
+std::optional<CsvError> CsvStream::finish() {
+    State& state = *state_;
+    if (state.ready) {
+        state.reader.feed(state.parser, state.pending);
+        state.pending.clear();
+        state.reader.finish(state.parser);
+    }
+    return std::move(state.reader.error());
+}
+
+std::optional<CsvError> forEachCsvRecord(std::string_view bytes,
+                                         const std::function<void(CsvRecord&)>& take) {
+    CsvStream stream(take);
+    stream.feed(bytes);
+    return stream.finish();
+}
+
 CsvContent readCsv(std::string_view bytes) {
     CsvContent content;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL | CSV_REPALL_NL) != 0) {
-        content.error = CsvError{1, "cannot read the CSV: out of memory"};
-        return content;
-    }
-    csv_set_space_func(&parser, noBlanks);
-    Reader(content).feed(parser, bytes);
-    csv_free(&parser);
+    content.error =
+        forEachCsvRecord(bytes, [&](CsvRecord& record) { content.records.push_back(record); });
     return content;
 }
 

@@ -3,6 +3,8 @@
 // The records of an RFC 4180 file, read with libcsv, each with the line on which it starts.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +33,28 @@ struct CsvContent {
 // an unquoted field, anything but a comma or a line end after a closing quote, and a quote
 // left open at the end are errors.
 CsvContent readCsv(std::string_view bytes);
+
+// The same for bytes that come in blocks: each record is handed to `take` as soon as it is
+// read, and not kept, so that a file of many records takes the memory of one record and one
+// line. finish, after the last block, tells the error, if any.
+class CsvStream {
+  public:
+    explicit CsvStream(std::function<void(CsvRecord&)> take);
+    ~CsvStream();
+    CsvStream(const CsvStream&) = delete;
+    CsvStream& operator=(const CsvStream&) = delete;
+
+    void feed(std::string_view bytes);
+    std::optional<CsvError> finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The same, each record handed to `take` as soon as it is read and not kept, so that a file
+// of many records takes the memory of one; the error, if any, is returned.
+std::optional<CsvError> forEachCsvRecord(std::string_view bytes,
+                                         const std::function<void(CsvRecord&)>& take);
 
 }  // namespace kx7

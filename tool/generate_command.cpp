@@ -1,9 +1,11 @@
 #include "tool/generate_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -25,25 +27,35 @@ std::string orWord() {
     return loadText(stringTable(), IDS_OR, OR_BUFFER);
 }
 
-// A batch file holds a row of some dozens of bytes for each response file: 16 MiB is room for
-// a few hundred thousand of them, and keeps a device that never ends, or a file that is no
-// batch file, from filling the memory.
-constexpr std::size_t LARGEST_BATCH_FILE = 16 * 1024 * 1024;
+// A batch file holds a row of some dozens of bytes for each response file: 256 MiB is room for
+// a few million of them, and keeps a device that never ends, or a file that is no batch file,
+// from filling the memory.
+constexpr std::size_t LARGEST_BATCH_FILE = std::size_t{256} * 1024 * 1024;
 
-// The whole of the file, or of standard input for "-"; an error sentence otherwise.
-std::string readAll(const std::string& name, std::string& bytes) {
-    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE};
-    files::ReadResult read = name == STANDARD_STREAM ? files::readDescriptor(STDIN_FILENO, options)
-                                                     : files::readFile(name, options);
+// The file, or standard input for "-", read in blocks that go to the reader as they come; an
+// error sentence otherwise.
+std::string readBatch(const std::string& name, BatchReader& reader) {
+    const files::ReadOptions options{.limit = LARGEST_BATCH_FILE,
+                                     .blocks = [&](std::string_view bytes) { reader.feed(bytes); }};
+    const files::ReadResult read = name == STANDARD_STREAM
+                                       ? files::readDescriptor(STDIN_FILENO, options)
+                                       : files::readFile(name, options);
     if (read.tooLarge) {
         return "cannot read " + inQuotes(name) +
-               ": larger than 16 MiB, which no batch file is (a row for each response file)";
+               ": larger than 256 MiB, which no batch file is (a row for each response file)";
     }
     if (!read.ok()) {
         return "cannot read " + inQuotes(name) + ": " + errorText(read.error);
     }
-    bytes = std::move(read.bytes);
     return {};
+}
+
+// The size of a regular file, or of standard input for "-" when it is one; else 0.
+std::size_t sizeOf(const std::string& name) {
+    struct stat status {};
+    const int found =
+        name == STANDARD_STREAM ? fstat(STDIN_FILENO, &status) : stat(name.c_str(), &status);
+    return found == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
 }
 
 // A values file is a fragment of a response file, which holds at most 1 MiB; a value read
@@ -71,6 +83,20 @@ std::string valueOfFile(std::string bytes) {
         }
     }
     return bytes;
+}
+
+// The word that a dry run puts before each file's name, padded to one width.
+constexpr std::array<std::string_view, 3> CHANGE_WORDS{"created   ", "changed   ", "unchanged "};
+static_assert(static_cast<std::size_t>(FileChange::Unchanged) + 1 == CHANGE_WORDS.size());
+
+// The batch's last line: how many files it made, replaced and left as they were.
+std::string summary(const std::array<std::size_t, 3>& counts, bool dryRun) {
+    const auto count = [&](FileChange change) {
+        return std::to_string(counts[static_cast<std::size_t>(change)]);
+    };
+    return count(FileChange::Created) + (dryRun ? " would be created, " : " created, ") +
+           count(FileChange::Changed) + (dryRun ? " would change, " : " changed, ") +
+           count(FileChange::Unchanged) + " unchanged\n";
 }
 
 }  // namespace
@@ -157,8 +183,8 @@ int generateOne(const GenerateRequest& request, const std::string& output, bool 
 }
 
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force,
-                  std::span<const SettingText> settings, std::vector<RequestProblem> problems,
-                  const CodeSet& codeSet) {
+                  bool dryRun, std::span<const SettingText> settings,
+                  std::vector<RequestProblem> problems, const CodeSet& codeSet) {
     const ProgressBar::Clock::time_point start = ProgressBar::Clock::now();
     const Interruption interruption;
     const auto interrupted = [](const char* when) {
@@ -167,8 +193,9 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
                     "; nothing was written");
         Interruption::endBy(signal);
     };
-    std::string csv;
-    if (std::string failure = readAll(batch, csv); !failure.empty()) {
+    // Each row is planned as it is read: no more of the batch file is held than a line.
+    BatchReader reader(settings, codeSet, sizeOf(batch));
+    if (std::string failure = readBatch(batch, reader); !failure.empty()) {
         if (Interruption::signal() != 0) {
             interrupted("while reading the batch file");
         }
@@ -176,23 +203,35 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         return EXIT_USAGE;
     }
     const std::string batchName = batch == STANDARD_STREAM ? "<stdin>" : batch;
-    BatchPlan plan = planBatch(csv, settings, codeSet);
+    BatchPlan plan = reader.finish();
     plan.settingProblems.insert(plan.settingProblems.begin(),
                                 std::make_move_iterator(problems.begin()),
                                 std::make_move_iterator(problems.end()));
-    csv = std::string();
 
     std::vector<std::string_view> names;
     names.reserve(plan.entries.size());
     for (const BatchEntry& entry : plan.entries) {
-        names.emplace_back(entry.file);
+        names.push_back(plan.fileOf(entry));
     }
+    // Each file is composed when its turn comes: only one file's bytes are held at a time.
+    const std::string word = orWord();
+    ResponseChoices choicesOfFile;
+    ResponseSettings settingsOfFile;
+    const auto compose = [&](std::size_t file, std::string& bytes) {
+        plan.choicesOf(plan.entries[file], choicesOfFile);
+        plan.settingsOf(plan.entries[file], settingsOfFile);
+        appendResponseFile(bytes, choicesOfFile, settingsOfFile, word, codeSet);
+        return true;
+    };
+    const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
+    const std::vector<FileChange> changes = compareBatch(outputDirectory, names, compose, secret);
     bool directoryRefused = false;
     for (BatchNameProblem& problem : checkBatchNames(outputDirectory, names, force)) {
         if (problem.file == names.size()) {
             reportError(problem.message);
             directoryRefused = true;
-        } else {
+        } else if (changes[problem.file] != FileChange::Unchanged || problem.sameFile) {
+            // A file left as it is needs neither --force nor the right to write it.
             plan.problems.push_back({plan.entries[problem.file].line, std::move(problem.message)});
         }
     }
@@ -226,24 +265,54 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
         interrupted("before the batch was written");
     }
 
-    // Each file is composed when its turn comes: only one file's bytes are held at a time.
-    const std::string word = orWord();
-    ResponseSettings settingsOfFile;
-    const auto compose = [&](std::size_t file, std::string& bytes) {
-        plan.settingsOf(plan.entries[file], settingsOfFile);
-        appendResponseFile(bytes, plan.entries[file].choices, settingsOfFile, word, codeSet);
-        return true;
-    };
-    const auto secret = [&](std::size_t file) { return plan.entries[file].secret; };
+    std::array<std::size_t, 3> counts{};
+    for (const FileChange change : changes) {
+        ++counts[static_cast<std::size_t>(change)];
+    }
+    if (dryRun) {
+        std::string lines;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            lines.append(CHANGE_WORDS[static_cast<std::size_t>(changes[i])]);
+            lines.append(names[i]);
+            lines.push_back('\n');
+        }
+        lines += summary(counts, true);
+        if (const std::string failure = writeStandardOutput(lines); !failure.empty()) {
+            reportError(failure);
+            return EXIT_REFUSED;
+        }
+        return EXIT_DONE;
+    }
+
+    // Only the files that change are written; an unchanged one keeps its name, its bytes and
+    // its times. Where none is unchanged, the batch's own names serve.
+    std::vector<std::size_t> written;
+    std::vector<std::string_view> changedNames;
+    if (counts[static_cast<std::size_t>(FileChange::Unchanged)] != 0) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (changes[i] != FileChange::Unchanged) {
+                written.push_back(i);
+                changedNames.push_back(names[i]);
+            }
+        }
+    }
+    const std::span<const std::string_view> writtenNames =
+        counts[static_cast<std::size_t>(FileChange::Unchanged)] != 0 ? changedNames : names;
+    const auto entryOf = [&](std::size_t file) { return written.empty() ? file : written[file]; };
     BatchWrite outcome;
     {
         // Each file counts twice, once written and once under its name.
         std::atomic<std::size_t> steps{0};
-        ProgressBar bar(names.size(), start);
+        ProgressBar bar(writtenNames.size(), start);
         bar.run(
             [&] {
-                outcome = writeBatch(outputDirectory, names, compose, secret, force,
-                                     Interruption::signal, &steps);
+                outcome = writeBatch(
+                    outputDirectory, writtenNames,
+                    [&](std::size_t file, std::string& bytes) {
+                        return compose(entryOf(file), bytes);
+                    },
+                    [&](std::size_t file) { return secret(entryOf(file)); }, force,
+                    Interruption::signal, &steps);
             },
             [&] { return steps.load(std::memory_order_relaxed) / 2; });
     }
@@ -253,7 +322,14 @@ int generateBatch(const std::string& batch, const std::string& outputDirectory, 
     if (outcome.signal != 0) {
         Interruption::endBy(outcome.signal);
     }
-    return outcome.failure.empty() ? EXIT_DONE : EXIT_REFUSED;
+    if (!outcome.failure.empty()) {
+        return EXIT_REFUSED;
+    }
+    // The files are written whether or not the count reaches anyone.
+    if (const std::string failure = writeStandardOutput(summary(counts, false)); !failure.empty()) {
+        reportError(failure);
+    }
+    return EXIT_DONE;
 }
 
 CLI::Option* addSettingOptions(CLI::App& command, SettingOptions& settings,
@@ -293,6 +369,7 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
         GenerateRequest request;
         std::string output;
         bool force = false;
+        bool dryRun = false;
         std::string batch;
         std::string outputDirectory;
         SettingOptions settings;
@@ -379,57 +456,68 @@ void addGenerateCommand(CLI::App& app, const CodeSet& codeSet) {
                          "The directory that receives the batch's files (it must exist)")
             ->type_name("DIR")
             ->group(many);
+    CLI::Option* dryRun =
+        command
+            ->add_flag("--dry-run", options->dryRun,
+                       "Write nothing: check the batch and list each file as created, changed or "
+                       "unchanged, then their numbers")
+            ->group(many);
     command->add_flag("--force", options->force,
-                      "Replace files that exist already (with -o FILE, or in DIR)");
+                      "Replace files that exist already (with -o FILE, or in DIR, where their "
+                      "bytes change)");
     const std::string both = "Settings (one file or many)";
     CLI::Option* values = addSettingOptions(*command, options->settings, both);
 
     const std::vector<CLI::Option*> singleOnly{product, component, directory,
                                                update,  backup,    output};
-    command->callback([options, singleOnly, output, batch, outputDirectory, values, codeSet] {
-        const auto usage = [](const std::string& message) {
-            return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
-        };
-        if (batch->count() == 0) {
-            if (outputDirectory->count() != 0) {
-                throw usage("--output-dir needs --batch CSV");
-            }
-            if (singleOnly.front()->count() == 0) {
-                throw usage("--product is required (or --batch CSV with --output-dir DIR)");
-            }
-            if (output->count() != 0 && options->output.empty()) {
-                throw usage("-o needs a file name, or - for standard output");
-            }
-        } else {
-            for (const CLI::Option* option : singleOnly) {
-                if (option->count() != 0) {
-                    throw usage(option->get_name() +
-                                " cannot go with --batch: the batch file gives each row's "
-                                "choices");
+    command->callback(
+        [options, singleOnly, output, batch, outputDirectory, values, dryRun, codeSet] {
+            const auto usage = [](const std::string& message) {
+                return CLI::RequiredError(message, CLI::ExitCodes::RequiredError);
+            };
+            if (batch->count() == 0) {
+                if (outputDirectory->count() != 0) {
+                    throw usage("--output-dir needs --batch CSV");
+                }
+                if (singleOnly.front()->count() == 0) {
+                    throw usage("--product is required (or --batch CSV with --output-dir DIR)");
+                }
+                if (dryRun->count() != 0) {
+                    throw usage("--dry-run needs --batch CSV");
+                }
+                if (output->count() != 0 && options->output.empty()) {
+                    throw usage("-o needs a file name, or - for standard output");
+                }
+            } else {
+                for (const CLI::Option* option : singleOnly) {
+                    if (option->count() != 0) {
+                        throw usage(option->get_name() +
+                                    " cannot go with --batch: the batch file gives each row's "
+                                    "choices");
+                    }
+                }
+                if (outputDirectory->count() == 0) {
+                    throw usage("--batch needs --output-dir DIR");
                 }
             }
-            if (outputDirectory->count() == 0) {
-                throw usage("--batch needs --output-dir DIR");
+            if (options->settings.values.empty() && values->count() != 0) {
+                throw usage("--values needs a file name");
             }
-        }
-        if (options->settings.values.empty() && values->count() != 0) {
-            throw usage("--values needs a file name");
-        }
-        std::vector<SettingText> texts;
-        std::vector<RequestProblem> problems;
-        int status = gatherSettings(options->settings, texts, problems);
-        if (status == EXIT_DONE && batch->count() == 0) {
-            options->request.settings = std::move(texts);
-            status = generateOne(options->request, options->output, options->force,
-                                 std::move(problems), codeSet);
-        } else if (status == EXIT_DONE) {
-            status = generateBatch(options->batch, options->outputDirectory, options->force, texts,
-                                   std::move(problems), codeSet);
-        }
-        if (status != EXIT_DONE) {
-            throw CLI::RuntimeError(status);
-        }
-    });
+            std::vector<SettingText> texts;
+            std::vector<RequestProblem> problems;
+            int status = gatherSettings(options->settings, texts, problems);
+            if (status == EXIT_DONE && batch->count() == 0) {
+                options->request.settings = std::move(texts);
+                status = generateOne(options->request, options->output, options->force,
+                                     std::move(problems), codeSet);
+            } else if (status == EXIT_DONE) {
+                status = generateBatch(options->batch, options->outputDirectory, options->force,
+                                       options->dryRun, texts, std::move(problems), codeSet);
+            }
+            if (status != EXIT_DONE) {
+                throw CLI::RuntimeError(status);
+            }
+        });
 }
 
 }  // namespace kx7

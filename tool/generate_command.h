@@ -40,8 +40,9 @@ int gatherSettings(const SettingOptions& options, std::vector<SettingText>& text
 int generateOne(const GenerateRequest& request, const std::string& output, bool force,
                 std::vector<RequestProblem> problems, const CodeSet& codeSet);
 // batch: a CSV file name, or "-" for standard input; settings: those every row shares.
+// dryRun: check the batch and list what it would do to each file, writing nothing.
 int generateBatch(const std::string& batch, const std::string& outputDirectory, bool force,
-                  std::span<const SettingText> settings, std::vector<RequestProblem> problems,
-                  const CodeSet& codeSet);
+                  bool dryRun, std::span<const SettingText> settings,
+                  std::vector<RequestProblem> problems, const CodeSet& codeSet);
 
 }  // namespace kx7

@@ -1,10 +1,12 @@
 #include "tool/output_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "files/read_file.h"
 #include "files/save_batch.h"
 #include "files/save_file.h"
 #include "text/ascii_text.h"
@@ -166,9 +168,43 @@ std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
             message = "cannot look at " + inQuotes(names[problem.file]) + in + ": " +
                       files::errorText(result);
         }
-        problems.push_back({problem.file, std::move(message)});
+        problems.push_back({problem.file, std::move(message), problem.sameAs != files::NO_FILE});
     }
     return problems;
+}
+
+std::vector<FileChange> compareBatch(const std::string& directory,
+                                     std::span<const std::string_view> names,
+                                     const std::function<bool(std::size_t, std::string&)>& compose,
+                                     const std::function<bool(std::size_t)>& secret) {
+    std::vector<FileChange> changes(names.size(), FileChange::Created);
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return changes;
+    }
+    // Only the names that the directory holds are looked at, so that a batch into a new
+    // directory costs no call for each file.
+    const std::vector<char> present = files::presentNames(fd, names);
+    std::string name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (present[i] == 0) {
+            continue;
+        }
+        name.assign(names[i]);
+        switch (files::comparePresent(
+            fd, name, [&](std::string& bytes) { return compose(i, bytes); }, secret(i))) {
+            case files::Present::Nothing:
+                break;
+            case files::Present::Same:
+                changes[i] = FileChange::Unchanged;
+                break;
+            case files::Present::Different:
+                changes[i] = FileChange::Changed;
+                break;
+        }
+    }
+    close(fd);
+    return changes;
 }
 
 BatchWrite writeBatch(const std::string& directory, std::span<const std::string_view> names,

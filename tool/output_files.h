@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@ std::string writeFile(const std::string& path, std::string_view bytes, bool repl
 struct BatchNameProblem {
     std::size_t file = 0;
     std::string message;
+    bool sameFile = false;  // an earlier name of the batch leads to the same file
 };
 
 // Every problem with the batch's names in the directory, found before anything is written;
@@ -33,6 +35,18 @@ struct BatchNameProblem {
 std::vector<BatchNameProblem> checkBatchNames(const std::string& directory,
                                               std::span<const std::string_view> names,
                                               bool replace);
+
+// What a batch does to a file of its own.
+enum class FileChange : std::uint8_t { Created, Changed, Unchanged };
+
+// What writing each file of `names` into `directory` would do: a file already there that
+// holds the bytes compose gives (and, where secret says they hold a password, is its owner's
+// alone) is Unchanged, and the batch leaves it as it is. A directory that cannot be opened
+// makes every file Created, for the batch's own check to refuse.
+std::vector<FileChange> compareBatch(const std::string& directory,
+                                     std::span<const std::string_view> names,
+                                     const std::function<bool(std::size_t, std::string&)>& compose,
+                                     const std::function<bool(std::size_t)>& secret);
 
 struct BatchWrite {
     std::string failure;  // empty when every file was written

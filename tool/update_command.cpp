@@ -211,7 +211,7 @@ std::vector<DiffLine> diffLines(const ResponseDocument& document) {
 // What the first pass learnt of a file that will be written: enough to make its bytes again
 // when its turn comes, and to see that it did not change meanwhile.
 struct Planned {
-    std::string name;
+    std::string_view name;  // as the command line gives it
     bool ownerOnly = false;
     std::size_t size = 0;
     std::size_t hash = 0;
@@ -338,7 +338,7 @@ class UpdateRun {
         }
         if (options_.files.size() == 1) {
             const std::string& output = options_.output;
-            const std::string& name = planned_.front().name;
+            const std::string name(planned_.front().name);
             const bool ownerOnly = planned_.front().ownerOnly;
             std::string failure;
             if (output.empty() && name != STANDARD_INPUT) {
@@ -382,7 +382,7 @@ class UpdateRun {
     // The new bytes of a planned file, made again from the file as it is now; false when the
     // file is no longer what was read and checked.
     bool compose(const Planned& file, std::string& bytes) const {
-        const ResponseInput input = readResponseInput(file.name);
+        const ResponseInput input = readResponseInput(std::string(file.name));
         if (!input.error.empty() || input.bytes.size() != file.size ||
             std::hash<std::string_view>{}(input.bytes) != file.hash) {
             return false;

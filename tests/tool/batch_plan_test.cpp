@@ -29,18 +29,19 @@ TEST(PlanBatch, OneEntryPerRowWithTheDialogsChoices) {
     ASSERT_EQ(plan.entries.size(), 3u);
 
     EXPECT_EQ(plan.entries[0].line, 2u);
-    EXPECT_EQ(plan.entries[0].file, "hub.rsp");
+    EXPECT_EQ(plan.fileOf(plan.entries[0]), "hub.rsp");
     EXPECT_EQ(
-        plan.entries[0].choices,
+        plan.choicesOf(plan.entries[0]),
         (ResponseChoices{
             0, "++HubProd++", "D:\\HUB  ", {"++ToolboxComp++", "++LensComp++"}, false, true}));
     EXPECT_EQ(plan.entries[1].line, 4u);
-    EXPECT_EQ(plan.entries[1].file, "console.rsp") << "without the blanks around it";
-    EXPECT_EQ(plan.entries[1].choices, (ResponseChoices{3, "++ConsoleProd++", "", {}, true, false}))
+    EXPECT_EQ(plan.fileOf(plan.entries[1]), "console.rsp") << "without the blanks around it";
+    EXPECT_EQ(plan.choicesOf(plan.entries[1]),
+              (ResponseChoices{3, "++ConsoleProd++", "", {}, true, false}))
         << "an empty directory writes no FILE line; empty options are the dialog's defaults";
     EXPECT_EQ(plan.entries[2].line, 5u);
     EXPECT_TRUE(plan.warnings.empty());
-    EXPECT_EQ(plan.entries[2].choices,
+    EXPECT_EQ(plan.choicesOf(plan.entries[2]),
               (ResponseChoices{6, "++ReachProd++", " C:\\PENTAK", {}, true, false}));
 }
 
@@ -48,7 +49,7 @@ TEST(PlanBatch, ColumnsLeftOutTakeTheDialogsInitialChoices) {
     const BatchPlan plan = planBatch("product,file\nkitprod,kit.rsp\n", {}, CodeSet());
     ASSERT_TRUE(plan.ok());
     ASSERT_EQ(plan.entries.size(), 1u);
-    EXPECT_EQ(plan.entries[0].choices,
+    EXPECT_EQ(plan.choicesOf(plan.entries[0]),
               (ResponseChoices{2, "++KitProd++", "C:\\PENTAK", {}, true, false}));
 }
 
@@ -124,7 +125,56 @@ TEST(PlanBatch, EveryProblemOfEveryRow) {
     };
     EXPECT_EQ(problemsOf(plan), expected);
     ASSERT_EQ(plan.entries.size(), 1u);
-    EXPECT_EQ(plan.entries[0].file, "good.rsp");
+    EXPECT_EQ(plan.fileOf(plan.entries[0]), "good.rsp");
+}
+
+// A batch file that comes a byte at a time is planned as the whole: its byte order mark, the
+// files named twice or in two letter cases, the rows' problems and their order.
+TEST(PlanBatch, ABatchFileInBlocksIsPlannedAsAWhole) {
+    const std::string csv =
+        "\xEF\xBB\xBF"
+        "file,product,DIAGLEVEL\r\n"
+        "b.rsp,hubprod,2\r\n"
+        "a.rsp,kitprod,\r\n"
+        "B.rsp,hub,9\r\n"
+        "a.rsp,loneprod,1\r\n"
+        "a.rsp,kitprod,7\r\n"
+        "con.rsp,consoleprod,3";
+    const BatchPlan whole = planBatch(csv, {}, CodeSet());
+    const CodeSet codeSet;
+    BatchReader reader({}, codeSet);
+    for (const char byte : csv) {
+        reader.feed(std::string_view(&byte, 1));
+    }
+    const BatchPlan blocks = reader.finish();
+    const std::vector<std::pair<std::size_t, std::string>> problems{
+        {4,
+         "unknown product 'hub'; the products are ++HubProd++, ++LoneProd++, ++KitProd++, "
+         "++ConsoleProd++, ++GateLoneProd++, ++GateFleetProd++, ++ReachProd++ (or their names "
+         "without the + signs, in any letter case)"},
+        {5, "file 'a.rsp' is already named on line 3; give each row its own file"},
+        {6, "file 'a.rsp' is already named on line 3; give each row its own file"},
+        {6, "DIAGLEVEL = 7 is not 0 - 4"},
+    };
+    for (const BatchPlan* plan : {&whole, &blocks}) {
+        EXPECT_EQ(problemsOf(*plan), problems);
+        ASSERT_EQ(plan->warnings.size(), 2u);
+        EXPECT_EQ(plan->warnings[0].line, 4u);
+        EXPECT_EQ(plan->warnings[0].message,
+                  "file name 'B.rsp' differs from 'b.rsp' on line 2 only in letter case; a FAT, "
+                  "HPFS or NTFS share holds only one of them");
+        EXPECT_EQ(plan->warnings[1].line, 7u);
+        ASSERT_EQ(plan->entries.size(), 3u);
+        EXPECT_EQ(plan->fileOf(plan->entries[0]), "b.rsp");
+        EXPECT_EQ(plan->fileOf(plan->entries[1]), "a.rsp");
+        EXPECT_EQ(plan->fileOf(plan->entries[2]), "con.rsp");
+        EXPECT_EQ(plan->choicesOf(plan->entries[2]),
+                  (ResponseChoices{3, "++ConsoleProd++", "C:\\PENTAK", {}, true, false}));
+        ResponseSettings settings;
+        plan->settingsOf(plan->entries[0], settings);
+        ASSERT_EQ(settings.values.size(), 1u);
+        EXPECT_EQ(settings.values[0].value, "2");
+    }
 }
 
 TEST(FileNameProblem, OnlyPlainNamesStayInTheDirectory) {

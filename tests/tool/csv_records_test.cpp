@@ -80,5 +80,41 @@ TEST(ReadCsv, NothingButBlankLinesIsNoRecord) {
     EXPECT_FALSE(readCsv("\n\n").error);
 }
 
+// Bytes that come in blocks give the records, lines and errors of the same bytes at once,
+// wherever the blocks are cut: inside a CR LF, a quoted field or a line without an end.
+TEST(CsvStream, BlocksCutAnywhereReadAsTheWhole) {
+    const std::string inputs[] = {
+        "file,product\r\n\r\na.rsp,\"++Hub\"\"Prod\"\r\n\"b\r\n\nc.rsp\",  x  "
+        "\n\nd.rsp,\n,\"\"\ne.rsp,y",
+        "file\r\ra\r\"b\rc\"\rd\r",
+        "file\nok\n\"a\nb\nc\n",
+    };
+    for (const std::string& bytes : inputs) {
+        const CsvContent whole = readCsv(bytes);
+        for (std::size_t size = 1; size <= 3; ++size) {
+            for (std::size_t first = 0; first <= bytes.size(); ++first) {
+                SCOPED_TRACE(std::to_string(first) + " then blocks of " + std::to_string(size));
+                CsvContent blocks;
+                CsvStream stream([&](CsvRecord& record) { blocks.records.push_back(record); });
+                stream.feed(std::string_view(bytes).substr(0, first));
+                for (std::size_t at = first; at < bytes.size(); at += size) {
+                    stream.feed(std::string_view(bytes).substr(at, size));
+                }
+                blocks.error = stream.finish();
+                ASSERT_EQ(blocks.records.size(), whole.records.size());
+                for (std::size_t i = 0; i < whole.records.size(); ++i) {
+                    EXPECT_EQ(blocks.records[i].line, whole.records[i].line);
+                    EXPECT_EQ(blocks.records[i].fields, whole.records[i].fields);
+                }
+                ASSERT_EQ(blocks.error.has_value(), whole.error.has_value());
+                if (whole.error) {
+                    EXPECT_EQ(blocks.error->line, whole.error->line);
+                    EXPECT_EQ(blocks.error->message, whole.error->message);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kx7

@@ -30,15 +30,27 @@ Pipe makePipe() {
 
 }  // namespace
 
-std::vector<std::string> ToolRun::errLines() const {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t end = err.find('\n', at);
-        end = end == std::string::npos ? err.size() : end;
-        lines.push_back(err.substr(at, end - at));
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ToolRun::outLines() const {
+    return linesOf(out);
+}
+
+std::vector<std::string> ToolRun::errLines() const {
+    return linesOf(err);
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input,

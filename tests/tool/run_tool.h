@@ -13,7 +13,8 @@ struct ToolRun {
     std::string out;
     std::string err;
 
-    // The lines of standard error, without their line ends.
+    // The lines of standard output or error, without their line ends.
+    std::vector<std::string> outLines() const;
     std::vector<std::string> errLines() const;
 };
 

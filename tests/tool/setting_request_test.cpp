@@ -192,7 +192,8 @@ TEST(PlanBatch, SettingsSharedAndPerRow) {
     plan.settingsOf(plan.entries[1], kit);
     EXPECT_EQ(*kit.find(rowOf("DIAGLEVEL")), "4") << "the cell over --set";
     EXPECT_FALSE(plan.entries[1].secret);
-    const std::string kitFile = composeResponseFile(plan.entries[1].choices, kit, "or", CodeSet());
+    const std::string kitFile =
+        composeResponseFile(plan.choicesOf(plan.entries[1]), kit, "or", CodeSet());
     EXPECT_EQ(kitFile.find("KEEPDARI"), std::string::npos) << "not a parameter of ++KitProd++";
     EXPECT_NE(kitFile.find("\r\nDIAGLEVEL         = 4\r\n"), std::string::npos);
 
@@ -420,7 +421,7 @@ TEST(GeneratedFiles, PassCheckWithoutAFinding) {
         ResponseSettings settings;
         plan.settingsOf(plan.entries[0], settings);
         const std::string row =
-            composeResponseFile(plan.entries[0].choices, settings, "or", CodeSet());
+            composeResponseFile(plan.choicesOf(plan.entries[0]), settings, "or", CodeSet());
         EXPECT_EQ(checkResponseFile(row, CodeSet(), "row.rsp", 0600), std::vector<Finding>{});
         EXPECT_EQ(row, file) << "a row writes what the options write";
     }

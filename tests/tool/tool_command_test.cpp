@@ -1,6 +1,7 @@
 // kx7resp-tool run as a user runs it: its arguments, its output, its standard error and its
 // exit code, and what it leaves in a directory of its own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -458,43 +459,98 @@ std::vector<std::pair<std::string, std::string>> batchFiles(bool hubBackup) {
     };
 }
 
-TEST_F(ToolCommand, BatchWritesOneFilePerRowAndReplacesOnlyWithForce) {
-    put(dir_ / "machines.csv", BATCH);
+// A batch over files that exist writes only those whose bytes change, and needs --force only
+// for them; an unchanged file keeps its inode and its modification time. A dry run checks as
+// the batch does, lists what it would do and writes nothing.
+TEST_F(ToolCommand, BatchWritesOnlyWhatChanges) {
     fs::create_directory(dir_ / "out");
-    const ToolRun first = run({"generate", "--batch", "machines.csv", "--output-dir", "out"});
-    EXPECT_EQ(first.exitCode, 0);
-    EXPECT_EQ(first.out + first.err, "") << "no progress on a pipe";
-    const auto check = [&](bool hubBackup) {
-        std::vector<std::string> expectedNames;
-        for (const auto& [name, bytes] : batchFiles(hubBackup)) {
-            EXPECT_EQ(contentOf(dir_ / "out" / name), bytes) << name;
-            expectedNames.push_back(name);
-        }
-        EXPECT_EQ(names(dir_ / "out"), expectedNames);
-    };
-    check(true);
-
-    // The same batch with another backup for the hub: refused while the files exist.
     std::string changed = BATCH;
     changed.replace(changed.find("no,yes"), 6, "no,no");
-    put(dir_ / "machines.csv", changed);
-    const ToolRun refused = run({"generate", "--batch", "machines.csv", "--output-dir", "out"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(
-        refused.errLines(),
-        (std::vector<std::string>{
-            "machines.csv:2: file 'hub.rsp' exists in 'out'; use --force to replace it",
-            "machines.csv:3: file 'console one.rsp' exists in 'out'; use --force to replace it",
-            "machines.csv:4: file 'reach.rsp' exists in 'out'; use --force to replace it",
-            "kx7resp-tool: 3 problems in 'machines.csv'; nothing was written"}));
-    check(true);
+    const std::string hubExists =
+        "machines.csv:2: file 'hub.rsp' exists in 'out'; use --force to replace it";
+    struct Step {
+        const char* name;
+        const std::string* csv;
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+        std::vector<std::string> written;  // the files the step replaces or makes
+        bool hubBackup;                    // what hub.rsp holds after the step
+    };
+    const std::string original = BATCH;
+    // clang-format off
+    const Step steps[] = {
+        {"a dry run into an empty directory", &original, {"--dry-run"}, 0,
+         {"created   hub.rsp", "created   console one.rsp", "created   reach.rsp",
+          "3 would be created, 0 would change, 0 unchanged"}, {}, {}, true},
+        {"the batch", &original, {}, 0, {"3 created, 0 changed, 0 unchanged"}, {},
+         {"console one.rsp", "hub.rsp", "reach.rsp"}, true},
+        {"the same batch again, without --force", &original, {}, 0,
+         {"0 created, 0 changed, 3 unchanged"}, {}, {}, true},
+        {"one row changed, without --force", &changed, {}, 1, {},
+         {hubExists, "kx7resp-tool: 1 problem in 'machines.csv'; nothing was written"}, {}, true},
+        {"a dry run asks for --force as the batch does", &changed, {"--dry-run"}, 1, {},
+         {hubExists, "kx7resp-tool: 1 problem in 'machines.csv'; nothing was written"}, {}, true},
+        {"a dry run with --force", &changed, {"--dry-run", "--force"}, 0,
+         {"changed   hub.rsp", "unchanged console one.rsp", "unchanged reach.rsp",
+          "0 would be created, 1 would change, 2 unchanged"}, {}, {}, true},
+        {"one row changed, with --force", &changed, {"--force"}, 0,
+         {"0 created, 1 changed, 2 unchanged"}, {}, {"hub.rsp"}, false},
+    };
+    // clang-format on
+    struct stat before[3];
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // Old times, so that a file written now shows it whatever the clock's grain.
+        for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+            const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+        }
+        const auto files = batchFiles(step.hubBackup);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            before[i] = {};
+            stat((dir_ / "out" / files[i].first).c_str(), &before[i]);
+        }
+        put(dir_ / "machines.csv", *step.csv);
+        std::vector<std::string> args{"generate", "--batch", "machines.csv", "--output-dir", "out"};
+        args.insert(args.end(), step.options.begin(), step.options.end());
+        const ToolRun result = run(args);
+        EXPECT_EQ(result.exitCode, step.exitCode);
+        EXPECT_EQ(result.out.empty() ? std::vector<std::string>() : result.outLines(), step.out);
+        EXPECT_EQ(result.err.empty() ? std::vector<std::string>() : result.errLines(), step.err);
+        std::vector<std::string> present;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& [name, bytes] = files[i];
+            struct stat after {};
+            if (stat((dir_ / "out" / name).c_str(), &after) != 0) {
+                continue;
+            }
+            present.push_back(name);
+            EXPECT_EQ(contentOf(dir_ / "out" / name), bytes) << name;
+            const bool written =
+                std::find(step.written.begin(), step.written.end(), name) != step.written.end();
+            EXPECT_EQ(after.st_ino != before[i].st_ino || after.st_mtime != before[i].st_mtime,
+                      written)
+                << name;
+        }
+        EXPECT_EQ(names(dir_ / "out"), present) << "no hidden file stays";
+    }
 
-    const ToolRun forced =
-        run({"generate", "--batch", "machines.csv", "--output-dir", "out", "--force"});
-    EXPECT_EQ(forced.exitCode, 0);
-    EXPECT_EQ(forced.out + forced.err, "");
-    check(false);
+    // An unchanged file that holds the password but that others may read is written again,
+    // for its owner alone.
+    put(dir_ / "secret.csv", "file,product,VEXO_PASSWORD\nhub.rsp,hubprod,s3cr3t\n");
+    ASSERT_EQ(run({"generate", "--batch", "secret.csv", "--output-dir", "out", "--force"}).exitCode,
+              0);
+    ASSERT_EQ(chmod((dir_ / "out" / "hub.rsp").c_str(), 0644), 0);
+    const ToolRun loose =
+        run({"generate", "--batch", "secret.csv", "--output-dir", "out", "--force"});
+    EXPECT_EQ(loose.out, "0 created, 1 changed, 0 unchanged\n");
+    struct stat status {};
+    ASSERT_EQ(stat((dir_ / "out" / "hub.rsp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const ToolRun tight = run({"generate", "--batch", "secret.csv", "--output-dir", "out"});
+    EXPECT_EQ(tight.out, "0 created, 0 changed, 1 unchanged\n");
 }
 
 TEST_F(ToolCommand, BatchFromStandardInput) {
@@ -622,7 +678,9 @@ TEST_F(ToolCommand, BatchFileNames) {
         put(dir_ / "m.csv", "file,product\n" + row.rows);
         const ToolRun result = run({"generate", "--batch", "m.csv", "--output-dir", "out"});
         EXPECT_EQ(result.exitCode, row.exitCode);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out, row.exitCode != 0 ? ""
+                                                : std::to_string(row.written.size()) +
+                                                      " created, 0 changed, 0 unchanged\n");
         EXPECT_EQ(result.err.empty() ? std::vector<std::string>() : result.errLines(), row.lines);
         EXPECT_EQ(names(dir_ / "out"), row.written);
     }

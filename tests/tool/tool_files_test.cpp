@@ -251,7 +251,7 @@ TEST_F(ToolFiles, InputsAreReadToTheirEndWithinABound) {
         {"a response file that never ends", {"check", "/dev/zero"}, "", 2,
          "kx7resp-tool: cannot read /dev/zero: larger than 1 MiB, which no response file is\n", {}},
         {"a batch file that never ends", {"generate", "--batch", "/dev/zero", "--output-dir", "out"}, "", 2,
-         "kx7resp-tool: cannot read '/dev/zero': larger than 16 MiB, which no batch file is (a row "
+         "kx7resp-tool: cannot read '/dev/zero': larger than 256 MiB, which no batch file is (a row "
          "for each response file)\n", {}},
         {"a batch file that is a directory", {"generate", "--batch", ".", "--output-dir", "out"}, "", 2,
          "kx7resp-tool: cannot read '.': Is a directory\n", {}},
