@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Section 11 of bench/README.md: kx7resp-tool generate --batch of 10,000, 100,000 and
+# Section 12 of bench/README.md: kx7resp-tool generate --batch of 10,000, 100,000 and
 # 1,000,000 rows with five settings each, beside the plain C floor writing the same bytes to
 # the same number of files: time and peak memory against rows on a tmpfs, drawn with gnuplot
 # into bench/batch_scale.png, and the million rows once more on the build tree's disk.
 # bench/run.sh sources it and calls batch_scale_figures; run alone, it builds what it needs
-# in build-bench/, prints the figures and rewrites section 11 of bench/README.md from
+# in build-bench/, prints the figures and rewrites section 12 of bench/README.md from
 # bench/README.in.md.
 # Usage: bench/batch_scale.sh [RUNS]   (RUNS: runs of each program at each size, 3 unless given)
 
@@ -143,9 +143,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   for name in "${batch_scale_vars[@]}"; do
     echo "$name=${!name}"
   done
-  # Section 11 of bench/README.md anew, the rest as the last full run left it.
+  # Section 12 of bench/README.md anew, the rest as the last full run left it.
   export "${batch_scale_vars[@]}"
-  section=$(awk '/^## 11\./ { on = 1 } on && /^## / && !/^## 11\./ { on = 0 } on' bench/README.in.md |
+  section=$(awk '/^## 12\./ { on = 1 } on && /^## / && !/^## 12\./ { on = 0 } on' bench/README.in.md |
     envsubst "$(printf '${%s} ' "${batch_scale_vars[@]}")")
   # And its rows of the table at the top, at the table's end.
   rows=$(grep -F '${scale_' bench/README.in.md | grep '^| `generate --batch`' |
@@ -154,9 +154,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     /^\| `generate --batch` of 1?[0,]+ rows/ { next }
     /^\| figure \|/ { table = 1 }
     table && /^$/ { print rows; table = 0 }
-    /^## 11\./ { print section; skip = 1; next }
+    /^## 12\./ { print section; skip = 1; next }
     skip && /^## / { skip = 0 }
     !skip' bench/README.md >"$work/README.md"
   cp "$work/README.md" bench/README.md
-  echo "wrote section 11 of bench/README.md"
+  echo "wrote section 12 of bench/README.md"
 fi
