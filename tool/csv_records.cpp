@@ -7,6 +7,10 @@
 namespace kx7 {
 namespace {
 
+// No record of a batch file comes near this; a longer one (a file with no line end, such as
+// /dev/zero) is refused before its bytes fill the memory.
+constexpr std::size_t LARGEST_RECORD = std::size_t{1} << 20;
+
 // RFC 4180: blanks are part of a field.
 int noBlanks(unsigned char) {
     return 0;
@@ -27,6 +31,11 @@ class Reader {
         while (at < bytes.size() && !failed_) {
             const std::size_t end = lineEnd(bytes, at);
             ++line_;
+            recordBytes_ += end - at;
+            if (recordBytes_ > LARGEST_RECORD) {
+                tooLong();
+                return;
+            }
             const std::size_t parsed =
                 csv_parse(&parser, bytes.data() + at, end - at, field, row, this);
             if (parsed != end - at) {
@@ -51,6 +60,12 @@ class Reader {
         return bytes.substr(end, 2) == "\r\n" ? end + 2 : end + 1;
     }
 
+    // A record, or the line being gathered, past LARGEST_RECORD.
+    void tooLong() {
+        failed_ = true;
+        error_ = CsvError{start_, "a row longer than 1 MiB, which no row of a batch file is"};
+    }
+
   private:
     static void field(void* data, std::size_t size, void* self) {
         auto& reader = *static_cast<Reader*>(self);
@@ -61,6 +76,7 @@ class Reader {
     // outside a record: those carry no fields.
     static void row(int, void* self) {
         auto& reader = *static_cast<Reader*>(self);
+        reader.recordBytes_ = 0;
         if (!reader.record_.fields.empty()) {
             reader.record_.line = reader.start_;
             reader.take_(reader.record_);
@@ -84,9 +100,10 @@ class Reader {
 
     std::function<void(CsvRecord&)> take_;
     std::optional<CsvError> error_;
-    CsvRecord record_;       // the record being read; its fields' room serves the next
-    std::size_t line_ = 0;   // the line being fed
-    std::size_t start_ = 1;  // the line on which the next record starts
+    CsvRecord record_;             // the record being read; its fields' room serves the next
+    std::size_t line_ = 0;         // the line being fed
+    std::size_t start_ = 1;        // the line on which the next record starts
+    std::size_t recordBytes_ = 0;  // fed since the record being read began
     bool failed_ = false;
 };
 
@@ -129,6 +146,10 @@ void CsvStream::feed(std::string_view bytes) {
         whole = whole == 0 ? std::string_view::npos : bytes.find_last_of("\r\n", whole - 1);
     }
     if (whole == std::string_view::npos) {
+        if (state.pending.size() + bytes.size() > LARGEST_RECORD) {
+            state.reader.tooLong();
+            return;
+        }
         state.pending.append(bytes);
         return;
     }

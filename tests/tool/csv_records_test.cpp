@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/csv_records.h"
@@ -38,6 +39,14 @@ TEST(ReadCsv, RecordsWithTheLinesTheyStartOn) {
     }
 }
 
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out.append(text);
+    }
+    return out;
+}
+
 TEST(ReadCsv, MalformedInputStopsWithTheLineItsRecordStartsOn) {
     struct Row {
         const char* name;
@@ -52,6 +61,12 @@ TEST(ReadCsv, MalformedInputStopsWithTheLineItsRecordStartsOn) {
         {"text after a closing quote",       "file\n\"a\"b\nc\n", 1, 2, "malformed CSV"},
         {"a quote never closed",             "file\nok\n\"a\nb\nc\n", 2, 3,
          "malformed CSV: a quote out of place, or a quoted field that is never closed (found on line 5)"},
+        // Past 1 MiB a row is refused before it fills the memory: a line without an end, as
+        // /dev/zero gives, and a quoted field of many lines.
+        {"a line that never ends",           "file\nok\n" + std::string(1100000, 'x'), 2, 3,
+         "a row longer than 1 MiB, which no row of a batch file is"},
+        {"a quoted field of many lines",     "file\n\"" + repeated("x\n", 600000) + "\"\n", 1, 2,
+         "a row longer than 1 MiB, which no row of a batch file is"},
     };
     // clang-format on
     for (const Row& row : rows) {
